@@ -1,0 +1,16 @@
+// heli-rescue: parses the command line, builds the App and runs it.
+#include "engine/app/App.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  engine::AppOptions options;
+  engine::ParseResult parsed = engine::ParseCommandLine(argc, argv, options);
+  if (parsed.kind == engine::ParseResult::Kind::Exit) {
+    std::fputs(parsed.message.c_str(), parsed.exitCode == 0 ? stdout : stderr);
+    std::fputc('\n', parsed.exitCode == 0 ? stdout : stderr);
+    return parsed.exitCode;
+  }
+  engine::App app(std::move(options));
+  return app.Run();
+}

@@ -1,0 +1,36 @@
+# Shared target settings: warnings everywhere, the repository root as include root.
+function(heli_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(HELI_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  target_compile_definitions(${target} PUBLIC GLM_ENABLE_EXPERIMENTAL HELI_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# One static library per layer folder: every .cpp in the folder is a source. A folder with headers
+# only still gives a library (from an empty source), so that layers can link it.
+function(heli_library name dir)
+  file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(NOT sources)
+    set(stub "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
+    file(WRITE "${stub}" "// ${name} has no sources of its own yet.\n")
+    set(sources "${stub}")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  heli_defaults(${name})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# One test executable per layer folder under tests/; a folder without tests yet gives none.
+function(heli_test name dir)
+  file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  heli_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()

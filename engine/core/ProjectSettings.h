@@ -1,0 +1,39 @@
+#pragma once
+// Build-wide settings read from content/project.json: the scene list, layers, tags, time and gravity.
+#include "engine/core/Math.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+struct ProjectSettings {
+  std::string name = "Heli Rescue";
+  std::vector<std::string> scenes;                  // build index → content path
+  std::array<std::string, 32> layers{};             // layer number → name ("" when unnamed)
+  std::vector<std::pair<int, int>> ignoreCollisions;  // layer pairs that never collide
+  std::vector<std::string> tags{"Untagged", "MainCamera"};
+  float fixedDeltaTime = 0.02f;
+  float maximumDeltaTime = 0.3333f;
+  Vector3 gravity{0.f, -9.81f, 0.f};
+
+  ProjectSettings() {
+    layers[0] = "Default";
+    layers[5] = "UI";
+  }
+};
+
+// Named layers of the current world's project settings.
+struct LayerMask {
+  // The layer's number, −1 when no layer has that name.
+  static int NameToLayer(std::string_view name);
+  static std::string LayerToName(int layer);
+  // Bit mask of the named layers; names that are absent add nothing.
+  static int GetMask(std::initializer_list<std::string_view> names);
+  static int GetMask(const std::vector<std::string>& names);
+};
+
+}  // namespace engine
