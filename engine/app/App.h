@@ -1,0 +1,55 @@
+#pragma once
+// The frame loop around a World: command-line options, content, input (scripted or from a
+// window), the data directory, the run's limits, and what is written at exit (--dump, --record).
+#include "engine/app/Options.h"
+#include "engine/core/World.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputState.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace engine {
+
+class App {
+ public:
+  explicit App(AppOptions options);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Reads project.json and loads the first scene (--scene, --level, else build index 0).
+  // Throws content::ContentError or InputScriptError on bad content or a bad input script.
+  void Start();
+  // One frame of options().dt seconds.
+  void Step();
+  // Whether --frames / --seconds is reached or the game asked to quit.
+  bool Finished() const;
+  // Writes --dump and --record.
+  void Finish();
+  // The whole run; returns the process exit code: 0, or 2 with one logged message on bad content.
+  int Run();
+
+  World& world() { return *world_; }
+  InputState& input() { return input_; }
+  const AppOptions& options() const { return options_; }
+  // Events a bot or test feeds this frame, before the script's (they are recorded too).
+  void Feed(const InputEvent& e);
+
+ private:
+  void FeedInput();
+
+  AppOptions options_;
+  std::unique_ptr<World> world_;
+  InputState input_;
+  std::optional<InputPlayer> player_;
+  std::optional<InputRecorder> recorder_;
+  std::vector<InputEvent> fed_;
+  long long framesRun_ = 0;
+};
+
+// Registers every engine component and asset type with the content registry (idempotent).
+void RegisterEngineTypes();
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#include "engine/app/Options.h"
+
+#include "engine/core/Log.h"
+
+#include <CLI/CLI.hpp>
+
+#include <regex>
+
+namespace engine {
+
+namespace {
+// "expected a number >= 0" with the value quoted, instead of CLI11's range text.
+CLI::Validator NonNegative() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        try {
+          size_t used = 0;
+          double v = std::stod(value, &used);
+          if (used == value.size() && v >= 0) return {};
+        } catch (const std::exception&) {
+        }
+        return "expected a number >= 0, got \"" + value + "\"";
+      },
+      "NUMBER>=0");
+}
+}  // namespace
+
+ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
+  CLI::App cli{"Heli Rescue: fly the stretcher out. Without --headless it plays in a window.", "heli-rescue"};
+  std::string screen;
+  cli.add_flag("--headless", o.headless, "Run without a window");
+  auto* frames = cli.add_option("--frames", o.frames, "Stop after N frames")->check(NonNegative());
+  auto* seconds = cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(NonNegative());
+  frames->excludes(seconds);
+  cli.add_option("--dt", o.dt, "Frame time of a headless run in seconds (default 1/60)")
+      ->check(CLI::Range(1e-5, 1.0));
+  cli.add_option("--scene", o.scene, "Run this scene file (a path under content/) instead of the build's first scene");
+  auto* level = cli.add_option("--level", o.level, "Start at build index N")->check(NonNegative());
+  level->excludes(cli.get_option("--scene"));
+  cli.add_option("--data-dir", o.dataDir, "Where preferences, save files and analytics.jsonl live");
+  cli.add_option("--input", o.input, "Scripted input file")->check(CLI::ExistingFile);
+  cli.add_option("--record", o.record, "Write this run's input to FILE");
+  cli.add_option("--dump", o.dump, "At exit, write the scene as JSON to FILE");
+  cli.add_option("--screenshot", o.screenshot, "Write a PNG of the frame at game time --at");
+  cli.add_option("--at", o.screenshotAt, "Game time of the screenshot in seconds")->check(NonNegative());
+  cli.add_option("--seed", o.seed, "Seed of the shared random generator");
+  cli.add_option("--log-level", o.logLevel, "debug, info, warning, error or off")
+      ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
+  cli.add_option("--screen", screen, "Headless screen size WxH (default 1080x1920)");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    return {ParseResult::Kind::Exit, 0, cli.help()};
+  } catch (const CLI::ParseError& e) {
+    return {ParseResult::Kind::Exit, 2, std::string("heli-rescue: ") + e.what() + "\nRun with --help for usage."};
+  }
+  if (!screen.empty()) {
+    std::smatch m;
+    static const std::regex re(R"((\d{1,5})x(\d{1,5}))");
+    if (!std::regex_match(screen, m, re) || std::stoi(m[1]) == 0 || std::stoi(m[2]) == 0)
+      return {ParseResult::Kind::Exit, 2,
+              "heli-rescue: --screen: expected WIDTHxHEIGHT in pixels, such as 1080x1920, got \"" + screen + "\""};
+    o.screenWidth = std::stoi(m[1]);
+    o.screenHeight = std::stoi(m[2]);
+  }
+  return {};
+}
+
+}  // namespace engine

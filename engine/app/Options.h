@@ -1,0 +1,36 @@
+#pragma once
+// The command line of heli-rescue, parsed with CLI11 (see docs/command-line in ARCHITECTURE §10).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+struct AppOptions {
+  bool headless = false;
+  std::optional<long long> frames;
+  std::optional<double> seconds;
+  double dt = 1.0 / 60.0;
+  std::string scene;              // a content path, run instead of the build's first scene
+  std::optional<int> level;       // a build index to start at
+  std::string dataDir;
+  std::string input;              // scripted input file
+  std::string record;             // where to write the input of this run
+  std::string dump;               // where to write the scene as JSON at exit
+  std::string screenshot;
+  double screenshotAt = 0.0;
+  std::uint64_t seed = 1;
+  std::string logLevel = "info";
+  int screenWidth = 1080;
+  int screenHeight = 1920;
+};
+
+struct ParseResult {
+  enum class Kind { Run, Exit } kind = Kind::Run;
+  int exitCode = 0;      // for Exit: 0 after --help, 2 after bad arguments
+  std::string message;   // the help text or the one error message
+};
+
+ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& out);
+
+}  // namespace engine

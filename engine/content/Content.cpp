@@ -1,0 +1,332 @@
+#include "engine/content/Content.h"
+
+#include "engine/content/ContentError.h"
+#include "engine/content/LoadContext.h"
+#include "engine/content/Registry.h"
+#include "engine/core/Log.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace engine::content {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct State {
+  std::optional<fs::path> root;
+  std::map<std::string, std::shared_ptr<const Document>> documents;  // by root + path
+  std::map<std::string, std::unique_ptr<Asset>> assets;              // by root + path
+  std::vector<std::unique_ptr<Asset>> adopted;
+};
+
+// Never destroyed: assets live for the whole process, past any static that still holds a Ref.
+State& S() {
+  static State* s = new State;
+  return *s;
+}
+
+std::string Key(const std::string& contentPath) { return ContentRoot().string() + "|" + contentPath; }
+
+std::string Normalized(std::string_view path) {
+  std::string error;
+  auto p = NormalizeContentPath(path, &error);
+  if (!p) throw ContentError(error);
+  return *p;
+}
+
+}  // namespace
+
+void SetContentRoot(fs::path root) { S().root = std::move(root); }
+
+const fs::path& ContentRoot() {
+  State& s = S();
+  if (!s.root) {
+    if (const char* env = std::getenv("HELI_CONTENT_DIR"); env && *env)
+      s.root = fs::path(env);
+    else if (std::error_code ec; fs::is_directory("content", ec))
+      s.root = fs::absolute("content");
+    else
+      s.root = fs::path(HELI_SOURCE_DIR "/content");
+  }
+  return *s.root;
+}
+
+std::optional<std::string> NormalizeContentPath(std::string_view path, std::string* error) {
+  auto fail = [&](std::string message) -> std::optional<std::string> {
+    if (error) *error = std::move(message);
+    return std::nullopt;
+  };
+  if (path.empty()) return fail("empty content path");
+  bool absolute = path.front() == '/' || path.front() == '\\' || (path.size() > 1 && path[1] == ':');
+  fs::path p = fs::path(std::string(path)).lexically_normal();
+  if (absolute || p.empty() || p.is_absolute() || *p.begin() == "..")
+    return fail(fmt::format("path \"{}\" leaves content/", path));
+  return p.generic_string();
+}
+
+std::string DisplayPath(std::string_view contentPath) { return "content/" + std::string(contentPath); }
+
+fs::path ContentFile(std::string_view contentPath) { return ContentRoot() / fs::path(std::string(contentPath)); }
+
+bool ContentFileExists(std::string_view contentPath) {
+  std::error_code ec;
+  return fs::is_regular_file(ContentFile(contentPath), ec);
+}
+
+std::shared_ptr<const Document> ReadDocument(std::string_view contentPath) {
+  std::string path = Normalized(contentPath);
+  if (!ContentFileExists(path)) throw ContentError(DisplayPath(path) + ": no such file");
+  std::ifstream in(ContentFile(path), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in && !in.eof()) throw ContentError(DisplayPath(path) + ": cannot be read");
+  return Document::Parse(text.str(), DisplayPath(path));
+}
+
+std::shared_ptr<const Document> LoadDocument(std::string_view contentPath) {
+  std::string path = Normalized(contentPath);
+  auto& docs = S().documents;
+  std::string key = Key(path);
+  if (auto it = docs.find(key); it != docs.end()) return it->second;
+  auto doc = ReadDocument(path);
+  docs[key] = doc;
+  return doc;
+}
+
+void ResetContentCaches() {
+  S().documents.clear();
+  S().assets.clear();
+}
+
+Asset& AdoptAsset(std::unique_ptr<Asset> asset) {
+  Asset& a = *asset;
+  S().adopted.push_back(std::move(asset));
+  return a;
+}
+
+Asset& LoadAsset(std::string_view contentPath) {
+  std::string path = Normalized(contentPath);
+  auto& assets = S().assets;
+  std::string key = Key(path);
+  if (auto it = assets.find(key); it != assets.end()) return *it->second;
+
+  std::string ext = fs::path(path).extension().string();
+  if (ext != ".json") {
+    const auto* loader = ComponentRegistry::Instance().FindAssetLoader(ext);
+    if (!loader) throw ContentError(fmt::format("{}: no asset loader for \"{}\" files", DisplayPath(path), ext));
+    if (!ContentFileExists(path)) throw ContentError(DisplayPath(path) + ": no such file");
+    std::unique_ptr<Asset> a = (*loader)(path, ContentFile(path).string());
+    if (!a) throw ContentError(DisplayPath(path) + ": could not be loaded");
+    a->SetPath(path);
+    Asset& ref = *a;
+    assets[key] = std::move(a);
+    return ref;
+  }
+
+  auto doc = LoadDocument(path);
+  const Json& root = doc->root();
+  detail::BasicContext ctx;
+  ctx.doc = doc.get();
+  if (!root.is_object()) ctx.FailExpected(root, "an object");
+  if (!root.contains("type")) {
+    if (!root.contains("name") && !root.contains("template"))
+      ctx.Fail(root, "neither an asset ({\"type\": …}) nor an object template ({\"name\": …})");
+    auto prefab = std::make_unique<Prefab>(path);
+    Asset& ref = *prefab;
+    assets[key] = std::move(prefab);
+    return ref;
+  }
+  ctx.CheckKeys(root, {"type", "fields"});
+  const Json& type = root["type"];
+  if (!type.is_string()) ctx.FailExpected(type, "a type name");
+  std::string error;
+  const TypeEntry* entry = ComponentRegistry::Instance().Find(type.get<std::string>(), TypeKind::Asset, &error);
+  if (!entry) ctx.Fail(type, error);
+  if (!entry->makeAsset) ctx.Fail(type, fmt::format("{} cannot be loaded from a file", entry->name));
+  std::unique_ptr<Asset> asset = entry->makeAsset();
+  asset->SetPath(path);
+  Asset& ref = *asset;
+  // In the cache before its fields are read, so that assets may refer to each other.
+  assets[key] = std::move(asset);
+  try {
+    if (auto fields = root.find("fields"); fields != root.end())
+      detail::ApplyFields(ref, *entry->fields, entry->shortName, *fields, ctx, {}, nullptr);
+    ref.OnLoaded();
+  } catch (...) {
+    assets.erase(key);
+    throw;
+  }
+  return ref;
+}
+
+// ------------------------------------------------------------------ project.json
+
+ProjectSettings LoadProjectSettings() {
+  auto doc = ReadDocument("project.json");
+  const Json& root = doc->root();
+  detail::BasicContext ctx;
+  ctx.doc = doc.get();
+  if (!root.is_object()) ctx.FailExpected(root, "an object");
+  ProjectSettings s;
+
+  auto stringOf = [&](const Json& v) -> std::string {
+    if (!v.is_string()) ctx.FailExpected(v, "a string");
+    return v.get<std::string>();
+  };
+  auto arrayOf = [&](const Json& v) -> const Json& {
+    if (!v.is_array()) ctx.FailExpected(v, "an array");
+    return v;
+  };
+  auto section = [&](const char* key, const Json& v, std::initializer_list<const char*> known) {
+    ctx.field = key;
+    if (!v.is_object()) ctx.FailExpected(v, "an object");
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      bool ok = false;
+      for (const char* k : known) ok = ok || it.key() == k;
+      if (!ok) log::warning("{}: unknown key \"{}.{}\" ignored", doc->displayName(), key, it.key());
+    }
+  };
+
+  static const char* kKnown[] = {"name", "scenes", "layers", "ignoreCollisions", "tags", "time", "physics"};
+  for (auto it = root.begin(); it != root.end(); ++it) {
+    bool ok = false;
+    for (const char* k : kKnown) ok = ok || it.key() == k;
+    if (!ok) log::warning("{}: unknown key \"{}\" ignored", doc->displayName(), it.key());
+  }
+
+  if (auto v = root.find("name"); v != root.end()) {
+    ctx.field = "name";
+    s.name = stringOf(*v);
+  }
+  if (auto v = root.find("scenes"); v != root.end()) {
+    ctx.field = "scenes";
+    for (const Json& e : arrayOf(*v)) {
+      std::string error;
+      auto p = NormalizeContentPath(stringOf(e), &error);
+      if (!p) ctx.Fail(e, error);
+      s.scenes.push_back(*p);
+    }
+  }
+  if (auto v = root.find("layers"); v != root.end()) {
+    ctx.field = "layers";
+    if (!v->is_object()) ctx.FailExpected(*v, "an object");
+    for (auto it = v->begin(); it != v->end(); ++it) {
+      const std::string& k = it.key();
+      char* end = nullptr;
+      long n = std::strtol(k.c_str(), &end, 10);
+      if (k.empty() || *end != 0 || n < 0 || n > 31) ctx.FailKey(it.value(), fmt::format("layer \"{}\" is not a number from 0 to 31", k));
+      s.layers[static_cast<size_t>(n)] = stringOf(it.value());
+    }
+  }
+  if (auto v = root.find("ignoreCollisions"); v != root.end()) {
+    ctx.field = "ignoreCollisions";
+    auto layerOf = [&](const Json& e) -> int {
+      if (e.is_number_integer()) {
+        int n = e.get<int>();
+        if (n < 0 || n > 31) ctx.Fail(e, fmt::format("layer {} is not a number from 0 to 31", n));
+        return n;
+      }
+      std::string name = stringOf(e);
+      for (int i = 0; i < 32; ++i)
+        if (s.layers[static_cast<size_t>(i)] == name) return i;
+      ctx.Fail(e, fmt::format("unknown layer \"{}\"", name));
+    };
+    for (const Json& pair : arrayOf(*v)) {
+      if (!pair.is_array() || pair.size() != 2) ctx.FailExpected(pair, "a pair of layer names");
+      s.ignoreCollisions.emplace_back(layerOf(pair[0]), layerOf(pair[1]));
+    }
+  }
+  if (auto v = root.find("tags"); v != root.end()) {
+    ctx.field = "tags";
+    s.tags.clear();
+    for (const Json& e : arrayOf(*v)) s.tags.push_back(stringOf(e));
+    for (const char* builtin : {"MainCamera", "Untagged"})
+      if (std::find(s.tags.begin(), s.tags.end(), builtin) == s.tags.end()) s.tags.insert(s.tags.begin(), builtin);
+  }
+  if (auto v = root.find("time"); v != root.end()) {
+    section("time", *v, {"fixedDeltaTime", "maximumDeltaTime"});
+    if (auto f = v->find("fixedDeltaTime"); f != v->end()) {
+      ctx.field = "time.fixedDeltaTime";
+      s.fixedDeltaTime = static_cast<float>(detail::ReadFloating(*f, ctx));
+      if (s.fixedDeltaTime <= 0) ctx.Fail(*f, "expected a positive number");
+    }
+    if (auto f = v->find("maximumDeltaTime"); f != v->end()) {
+      ctx.field = "time.maximumDeltaTime";
+      s.maximumDeltaTime = static_cast<float>(detail::ReadFloating(*f, ctx));
+      if (s.maximumDeltaTime <= 0) ctx.Fail(*f, "expected a positive number");
+    }
+  }
+  if (auto v = root.find("physics"); v != root.end()) {
+    section("physics", *v, {"gravity"});
+    if (auto g = v->find("gravity"); g != v->end()) {
+      ctx.field = "physics.gravity";
+      Codec<Vector3>::Read(s.gravity, *g, ctx);
+    }
+  }
+  return s;
+}
+
+// ------------------------------------------------------------------ shared read context
+
+namespace detail {
+
+void BasicContext::Raise(const Json& at, bool atKey, std::string_view message) const {
+  Position where;
+  if (doc) where = atKey ? doc->KeyPositionOf(at) : doc->PositionOf(at);
+  throw ContentError(ContentError::Format(doc ? doc->displayName() : std::string(), where, objectPath, field, message));
+}
+
+Object* BasicContext::Resolve(const Json& value, const RefTarget& target) {
+  if (target.kind == RefKind::Asset || value.contains("asset")) return ResolveAsset(value, target);
+  Fail(value, "an asset cannot refer to scene objects");
+}
+
+Object* BasicContext::ResolveAsset(const Json& value, const RefTarget& target) {
+  const Json& p = value.at("asset");
+  if (!p.is_string()) FailExpected(p, "a content path");
+  std::string error;
+  auto path = NormalizeContentPath(p.get<std::string>(), &error);
+  if (!path) Fail(p, error);
+  if (!ContentFileExists(*path)) Fail(p, "no such file " + DisplayPath(*path));
+  Asset& a = LoadAsset(*path);
+  if (target.accepts && !target.accepts(&a))
+    Fail(p, fmt::format("{} is a {}, not a {}", *path, ShortTypeName(typeid(a)), ShortTypeName(*target.type)));
+  return &a;
+}
+
+void ApplyFields(Object& target, const FieldTable& table, const std::string& shortName, const Json& values,
+                 BasicContext& ctx, std::initializer_list<std::string_view> skip, const DeferField& defer) {
+  if (!values.is_object()) ctx.FailExpected(values, "an object of fields");
+  std::string saved = ctx.field;
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    bool skipped = false;
+    for (std::string_view s : skip) skipped = skipped || it.key() == s;
+    if (skipped || table.Find(it.key())) continue;
+    ctx.field = shortName + "." + it.key();
+    ctx.FailKey(it.value(), "unknown field");
+  }
+  for (const FieldInfo& f : table) {
+    // Keys the caller reserves (a component's "type") never reach a field of the same name.
+    bool reserved = false;
+    for (std::string_view s : skip) reserved = reserved || f.name == s;
+    auto it = values.find(f.name);
+    if (reserved || it == values.end()) continue;
+    ctx.field = shortName + "." + f.name;
+    if (f.sceneRefs && defer)
+      defer(f, *it);
+    else
+      f.Read(target, *it, ctx);
+  }
+  ctx.field = saved;
+}
+
+}  // namespace detail
+}  // namespace engine::content

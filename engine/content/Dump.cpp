@@ -1,0 +1,85 @@
+#include "engine/content/Dump.h"
+
+#include "engine/content/FieldTable.h"
+#include "engine/content/Registry.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/World.h"
+
+#include <cmath>
+
+namespace engine::content {
+
+namespace {
+
+// Placement values rounded to what a reader compares (float noise from matrix products hidden).
+Json Placement(const Vector3& v) {
+  Json a = Json::array();
+  for (int i = 0; i < 3; ++i) {
+    double r = std::round(static_cast<double>(v[i]) * 1e5) / 1e5;
+    a.push_back(FloatJson(static_cast<float>(r)));
+  }
+  return a;
+}
+
+Json Objects(const Scene& scene) {
+  Json list = Json::array();
+  for (GameObject* go : scene.AllObjects()) list.push_back(DumpObject(*go));
+  return list;
+}
+
+}  // namespace
+
+Json DumpFields(const Object& o) {
+  Json fields = Json::object();
+  if (const TypeEntry* e = ComponentRegistry::Instance().FindFor(o))
+    for (const FieldInfo& f : *e->fields) fields[f.name] = f.Write(o);
+  return fields;
+}
+
+Json DumpComponent(const Component& c) {
+  Json j = Json::object();
+  j["type"] = QualifiedTypeName(c);
+  if (auto* b = dynamic_cast<const Behaviour*>(&c)) j["enabled"] = b->enabled();
+  j["fields"] = DumpFields(c);
+  return j;
+}
+
+Json DumpObject(const GameObject& go) {
+  const Transform& t = go.transform();
+  Json j = Json::object();
+  j["path"] = go.path();
+  j["active"] = go.activeSelf();
+  j["activeInHierarchy"] = go.activeInHierarchy();
+  const auto& layers = go.world().settings().layers;
+  int layer = go.layer();
+  if (layer >= 0 && layer < 32 && !layers[static_cast<size_t>(layer)].empty())
+    j["layer"] = layers[static_cast<size_t>(layer)];
+  else
+    j["layer"] = layer;
+  j["tag"] = go.tag();
+  j["position"] = Placement(t.position());
+  j["rotation"] = EulerJson(t.rotation());
+  j["localPosition"] = Placement(t.localPosition());
+  j["localRotation"] = EulerJson(t.localRotation());
+  j["localScale"] = Placement(t.localScale());
+  Json components = Json::array();
+  for (const auto& c : go.components())
+    if (c.get() != &t) components.push_back(DumpComponent(*c));
+  j["components"] = std::move(components);
+  return j;
+}
+
+Json DumpScene(World& world) {
+  Scene& scene = world.activeScene();
+  Json j = Json::object();
+  j["scene"] = scene.path();
+  j["buildIndex"] = scene.buildIndex();
+  j["frame"] = world.time().frameCount;
+  j["time"] = world.time().time;
+  j["objects"] = Objects(scene);
+  Json kept = Objects(world.persistentScene());
+  if (!kept.empty()) j["persistentObjects"] = std::move(kept);
+  return j;
+}
+
+}  // namespace engine::content

@@ -1,0 +1,198 @@
+#include "engine/content/Json.h"
+
+#include "engine/content/ContentError.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+namespace engine::content {
+
+// Positions come from a second walk over the text, in step with the tree nlohmann built: the text
+// is known to be valid by then, so the walk only needs to find where each value and key starts.
+struct DocumentBuilder {
+  Document& doc;
+  std::string_view text;
+  size_t at = 0;
+  int line = 1;
+  int column = 1;
+
+  Position here() const { return {line, column}; }
+
+  void advance() {
+    unsigned char c = static_cast<unsigned char>(text[at++]);
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else if ((c & 0xC0) != 0x80) {
+      ++column;  // UTF-8 continuation bytes belong to the character before
+    }
+  }
+
+  void skipSpace() {
+    while (at < text.size()) {
+      char c = text[at];
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+        advance();
+      } else if (c == '/' && at + 1 < text.size() && text[at + 1] == '/') {
+        while (at < text.size() && text[at] != '\n') advance();
+      } else if (c == '/' && at + 1 < text.size() && text[at + 1] == '*') {
+        advance();
+        advance();
+        while (at + 1 < text.size() && !(text[at] == '*' && text[at + 1] == '/')) advance();
+        if (at + 1 < text.size()) {
+          advance();
+          advance();
+        } else {
+          at = text.size();
+        }
+      } else {
+        return;
+      }
+    }
+  }
+
+  // A string token; its decoded value.
+  std::string readString() {
+    size_t start = at;
+    bool escaped = false;
+    advance();  // opening quote
+    while (at < text.size() && text[at] != '"') {
+      if (text[at] == '\\') {
+        escaped = true;
+        advance();
+      }
+      advance();
+    }
+    advance();  // closing quote
+    std::string_view token = text.substr(start, at - start);
+    if (!escaped) return std::string(token.substr(1, token.size() - 2));
+    return Json::parse(token).get<std::string>();
+  }
+
+  void skipBare() {
+    while (at < text.size()) {
+      char c = text[at];
+      if (c == ',' || c == ']' || c == '}' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == ':')
+        return;
+      advance();
+    }
+  }
+
+  void walk(const Json& j, Position key) {
+    skipSpace();
+    doc.positions_[&j] = {here(), key.known() ? key : here()};
+    if (at >= text.size()) return;
+    char c = text[at];
+    if (c == '{') {
+      advance();
+      std::set<std::string> seen;
+      for (;;) {
+        skipSpace();
+        if (at >= text.size()) return;
+        if (text[at] == '}') {
+          advance();
+          return;
+        }
+        if (text[at] == ',') {
+          advance();
+          continue;
+        }
+        Position keyAt = here();
+        std::string k = readString();
+        if (!seen.insert(k).second)
+          throw ContentError(ContentError::Format(doc.displayName_, keyAt, {}, {}, fmt::format("duplicate key \"{}\"", k)));
+        skipSpace();
+        if (at < text.size() && text[at] == ':') advance();
+        auto it = j.find(k);
+        if (it == j.end()) return;  // cannot happen for text nlohmann accepted
+        walk(*it, keyAt);
+      }
+    } else if (c == '[') {
+      advance();
+      size_t index = 0;
+      for (;;) {
+        skipSpace();
+        if (at >= text.size()) return;
+        if (text[at] == ']') {
+          advance();
+          return;
+        }
+        if (text[at] == ',') {
+          advance();
+          continue;
+        }
+        if (index >= j.size()) return;
+        walk(j[index++], {});
+      }
+    } else if (c == '"') {
+      readString();
+    } else {
+      skipBare();
+    }
+  }
+};
+
+std::shared_ptr<const Document> Document::Parse(std::string_view text, std::string displayName) {
+  auto doc = std::make_shared<Document>();
+  doc->displayName_ = std::move(displayName);
+  try {
+    doc->root_ = Json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+  } catch (const Json::parse_error& e) {
+    // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error while …"
+    std::string what = e.what();
+    Position at;
+    std::string reason = what;
+    size_t p = what.find(" at line ");
+    if (p != std::string::npos) {
+      at.line = std::atoi(what.c_str() + p + 9);
+      size_t q = what.find("column ", p);
+      if (q != std::string::npos) at.column = std::atoi(what.c_str() + q + 7);
+      size_t colon = what.find(": ", p);
+      if (colon != std::string::npos) reason = what.substr(colon + 2);
+    } else if (size_t r = what.find("] "); r != std::string::npos) {
+      reason = what.substr(r + 2);
+    }
+    throw ContentError(ContentError::Format(doc->displayName_, at, {}, {}, "malformed JSON: " + reason));
+  }
+  DocumentBuilder b{*doc, text};
+  // A byte-order mark is not part of the first line's columns.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") b.at = 3;
+  b.walk(doc->root_, {});
+  return doc;
+}
+
+Position Document::PositionOf(const Json& value) const {
+  auto it = positions_.find(&value);
+  return it == positions_.end() ? Position{} : it->second.value;
+}
+
+Position Document::KeyPositionOf(const Json& value) const {
+  auto it = positions_.find(&value);
+  return it == positions_.end() ? Position{} : it->second.key;
+}
+
+std::string KindName(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return "a number";
+    default: return "nothing";
+  }
+}
+
+Json FloatJson(float value) {
+  if (!std::isfinite(value)) return nullptr;
+  if (value == 0.f) return 0.0;  // no "-0"
+  std::string s = fmt::format("{}", value);
+  return std::strtod(s.c_str(), nullptr);
+}
+
+}  // namespace engine::content

@@ -1,0 +1,214 @@
+#include "engine/input/InputScript.h"
+
+#include "engine/core/Log.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kVerbs = "expected down, move, up, keydown or keyup";
+
+std::vector<std::string_view> splitWords(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+// A whole word as a finite number, nothing before or after it.
+template <typename T>
+bool parseNumber(std::string_view word, T& out) {
+  T value{};
+  const char* end = word.data() + word.size();
+  const auto [ptr, ec] = std::from_chars(word.data(), end, value);
+  if (ec != std::errc{} || ptr != end || !std::isfinite(value)) return false;
+  out = value;
+  return true;
+}
+
+bool asciiEqualIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+std::string unknownKeyReason(std::string_view word) {
+  for (std::size_t i = 1; i < kKeyCodeCount; ++i) {
+    const std::string_view name = KeyName(static_cast<KeyCode>(i));
+    if (asciiEqualIgnoringCase(name, word)) {
+      return fmt::format("unknown key name \"{}\" (key names are case-sensitive: did you mean \"{}\"?)", word,
+                         name);
+    }
+  }
+  return fmt::format("unknown key name \"{}\" (key names are case-sensitive, as in W, Space, Escape, Alpha1)",
+                     word);
+}
+
+// The format's name for each kind, in enumerator order.
+constexpr std::string_view kVerbNames[] = {"down", "move", "up", "keydown", "keyup"};
+
+bool parseVerb(std::string_view word, InputEvent::Kind& kind) {
+  for (std::size_t i = 0; i < std::size(kVerbNames); ++i) {
+    if (kVerbNames[i] == word) {
+      kind = static_cast<InputEvent::Kind>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool isPointerKind(InputEvent::Kind kind) {
+  return kind == InputEvent::Down || kind == InputEvent::Move || kind == InputEvent::Up;
+}
+
+// Whole microseconds, rounded down: a written time is never later than the event (the 1e-3 µs
+// nudge keeps values such as 0.3, held as 0.29999…, from losing a microsecond).
+std::string formatTime(double seconds) {
+  const auto us = static_cast<std::int64_t>(std::floor(seconds * 1e6 + 1e-3));
+  return fmt::format("{}.{:06}", us / 1000000, us % 1000000);
+}
+
+}  // namespace
+
+InputScriptError::InputScriptError(std::string_view file, int line, std::string_view reason)
+    : std::runtime_error(fmt::format("{}:{}: {}", file, line, reason)), line_(line), reason_(reason) {}
+
+std::vector<InputEvent> InputScript::Parse(std::string_view text, std::string_view fileLabel) {
+  std::vector<InputEvent> events;
+  std::string_view previousTimeWord;
+  int lineNumber = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    ++lineNumber;
+    std::size_t eol = text.find('\n', pos);
+    if (eol == std::string_view::npos) eol = text.size();
+    std::string_view line = text.substr(pos, eol - pos);
+    pos = eol + 1;
+
+    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::vector<std::string_view> words = splitWords(line);
+    if (words.empty()) continue;
+
+    auto fail = [&](std::string_view reason) { throw InputScriptError(fileLabel, lineNumber, reason); };
+
+    InputEvent event;
+    if (!parseNumber(words[0], event.time)) {
+      fail(fmt::format("bad time \"{}\" (expected seconds, as in 0.50)", words[0]));
+    }
+    if (event.time < 0) fail(fmt::format("negative time \"{}\"", words[0]));
+    if (!events.empty() && event.time < events.back().time) {
+      fail(fmt::format("time {} is earlier than the previous event's time {}", words[0], previousTimeWord));
+    }
+    if (words.size() < 2) fail(fmt::format("missing verb after the time ({})", kVerbs));
+    if (!parseVerb(words[1], event.kind)) fail(fmt::format("unknown verb \"{}\" ({})", words[1], kVerbs));
+
+    const std::string_view verb = words[1];
+    const std::size_t operands = words.size() - 2;
+    if (isPointerKind(event.kind)) {
+      if (operands == 0) fail(fmt::format("missing x and y after \"{}\"", verb));
+      if (operands == 1) fail(fmt::format("missing y after \"{} {}\"", verb, words[2]));
+      if (operands > 2) fail(fmt::format("extra operand \"{}\" (\"{}\" takes x and y)", words[4], verb));
+      if (!parseNumber(words[2], event.position.x)) fail(fmt::format("bad x \"{}\" (expected pixels)", words[2]));
+      if (!parseNumber(words[3], event.position.y)) fail(fmt::format("bad y \"{}\" (expected pixels)", words[3]));
+    } else {
+      if (operands == 0) fail(fmt::format("missing key name after \"{}\"", verb));
+      if (operands > 1) fail(fmt::format("extra operand \"{}\" (\"{}\" takes one key name)", words[3], verb));
+      if (!ParseKeyName(words[2], event.key)) fail(unknownKeyReason(words[2]));
+      if (event.key == KeyCode::None) fail("key \"None\" cannot be pressed");
+    }
+
+    previousTimeWord = words[0];
+    events.push_back(event);
+  }
+  return events;
+}
+
+std::vector<InputEvent> InputScript::Load(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw InputScriptError(path.string(), 0, "cannot open the file for reading");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw InputScriptError(path.string(), 0, "cannot read the file");
+  return Parse(text.str(), path.string());
+}
+
+void Apply(InputState& state, const InputEvent& event) {
+  switch (event.kind) {
+    case InputEvent::Down: state.PointerDown(event.position); break;
+    case InputEvent::Move: state.PointerMove(event.position); break;
+    case InputEvent::Up: state.PointerUp(event.position); break;
+    case InputEvent::KeyDown: state.KeyDown(event.key); break;
+    case InputEvent::KeyUp: state.KeyUp(event.key); break;
+  }
+}
+
+InputPlayer::InputPlayer(std::vector<InputEvent> events) : events_(std::move(events)) {}
+
+void InputPlayer::Feed(InputState& state, double unscaledTime, InputRecorder* recorder) {
+  while (next_ < events_.size() && events_[next_].time <= unscaledTime + 1e-7) {
+    Apply(state, events_[next_]);
+    if (recorder) recorder->Record(events_[next_]);
+    ++next_;
+  }
+}
+
+void InputRecorder::Record(const InputEvent& event) {
+  InputEvent e = event;
+  if (isPointerKind(e.kind)) {
+    if (!std::isfinite(e.position.x) || !std::isfinite(e.position.y)) {
+      log::warning("input recording: dropped a pointer event at a non-finite position");
+      return;
+    }
+  } else if (e.key == KeyCode::None || KeyName(e.key).empty()) {
+    log::warning("input recording: dropped a key event without a key");
+    return;
+  }
+  if (!std::isfinite(e.time)) {
+    log::warning("input recording: dropped an event at a non-finite time");
+    return;
+  }
+  const double earliest = events_.empty() ? 0.0 : events_.back().time;
+  e.time = std::max(e.time, earliest);
+  events_.push_back(e);
+}
+
+std::string InputRecorder::Text() const {
+  std::string out = "# recorded input: <seconds> <verb> <operands>\n";
+  for (const InputEvent& e : events_) {
+    const std::string_view verb = kVerbNames[e.kind];
+    if (isPointerKind(e.kind)) {
+      out += fmt::format("{} {} {} {}\n", formatTime(e.time), verb, e.position.x, e.position.y);
+    } else {
+      out += fmt::format("{} {} {}\n", formatTime(e.time), verb, KeyName(e.key));
+    }
+  }
+  return out;
+}
+
+void InputRecorder::Save(const std::filesystem::path& path) const {
+  const std::string text = Text();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error(fmt::format("{}: cannot open the file for writing", path.string()));
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) throw std::runtime_error(fmt::format("{}: cannot write the file", path.string()));
+}
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+#pragma once
+// Scripted and recorded input: the text format behind --input and --record.
+//
+//   # comment (also after an event); blank lines are ignored
+//   0.50 down 540 700      primary pointer down at pixel x y ((0, 0) bottom-left)
+//   0.60 move 560 760
+//   1.00 up 560 760
+//   2.00 keydown W         key names as in KeyCode, case-sensitive
+//   2.50 keyup W
+//
+// Times are seconds of unscaled game time, never negative and never earlier than the previous
+// event's. The format carries the primary pointer and keys only, not individual touches.
+// A recording writes times floored to whole microseconds (at most 1 µs early, never late), which
+// the player's 1e-7 s tolerance maps back to the frame the event was recorded in whenever frames
+// are longer than 1 µs; positions are written in the shortest form that parses back to the same
+// float. So a recorded run replays frame for frame.
+#include "engine/input/InputState.h"
+#include "engine/input/KeyCode.h"
+
+#include <glm/vec2.hpp>
+
+#include <cstddef>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct InputEvent {
+  enum Kind { Down, Move, Up, KeyDown, KeyUp };
+
+  double time = 0;
+  Kind kind = Down;
+  glm::vec2 position{0, 0};   // Down, Move, Up
+  KeyCode key = KeyCode::None;  // KeyDown, KeyUp
+
+  bool operator==(const InputEvent&) const = default;
+};
+
+// A bad input script; what() is one message "<file>:<line>: <reason>" (line 0 when the file itself
+// cannot be read).
+class InputScriptError : public std::runtime_error {
+ public:
+  InputScriptError(std::string_view file, int line, std::string_view reason);
+  int line() const { return line_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  int line_;
+  std::string reason_;
+};
+
+struct InputScript {
+  // Parses a whole script; `fileLabel` names it in error messages. Throws InputScriptError at the
+  // first bad line.
+  static std::vector<InputEvent> Parse(std::string_view text, std::string_view fileLabel);
+  // Reads and parses a script file; its path is the label.
+  static std::vector<InputEvent> Load(const std::filesystem::path& path);
+};
+
+// Feeds one event to the state: Down/Move/Up to the primary pointer (mouse button 0), KeyDown/KeyUp
+// to the keys.
+void Apply(InputState& state, const InputEvent& event);
+
+class InputRecorder;
+
+// Plays a script into the frames: call Feed in each frame's input step, after state.BeginFrame().
+class InputPlayer {
+ public:
+  explicit InputPlayer(std::vector<InputEvent> events);
+
+  // Applies, in order, every not yet applied event with time <= unscaledTime + 1e-7. The tolerance
+  // absorbs the rounding of a frame time summed from many steps (30 steps of 1/60 s fall just
+  // short of 0.5). Events are never reordered: one waits behind any earlier entry not yet due.
+  // Each applied event also goes to `recorder` when one is given.
+  void Feed(InputState& state, double unscaledTime, InputRecorder* recorder = nullptr);
+  bool finished() const { return next_ == events_.size(); }
+
+ private:
+  std::vector<InputEvent> events_;
+  std::size_t next_ = 0;
+};
+
+// Collects events as they are applied and writes them in the script format.
+class InputRecorder {
+ public:
+  // Keeps the written file loadable: a time before the previous event's (or below 0) is raised to
+  // it, and an event that cannot be written (no key, a non-finite position) is dropped with a warning.
+  void Record(const InputEvent& event);
+  std::string Text() const;
+  // Writes Text() to the file; throws std::runtime_error when it cannot be written.
+  void Save(const std::filesystem::path& path) const;
+
+  const std::vector<InputEvent>& events() const { return events_; }
+
+ private:
+  std::vector<InputEvent> events_;
+};
+
+}  // namespace engine

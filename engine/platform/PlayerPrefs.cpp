@@ -1,0 +1,344 @@
+#include "engine/platform/PlayerPrefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/platform/DataDir.h"
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+struct Store {
+  std::mutex mutex;
+  bool open = false;
+  bool pinned = false;            // opened with Open(): stays put when the data dir changes
+  std::uint64_t generation = 0;   // the data dir generation a lazily opened store belongs to
+  fs::path file;
+  json values = json::object();
+  bool keepCorrupt = false;       // the file on disk is corrupt: move it aside before replacing it
+  bool diskStale = false;         // the last write failed, so the file lags behind memory
+};
+
+// Never destroyed, so preferences stay usable from other objects' destructors at exit.
+Store& store() {
+  static Store* s = new Store;
+  return *s;
+}
+
+std::string errnoText(int e) { return std::system_category().message(e); }
+
+// Floats are kept as the double nearest to their shortest decimal form, so the file reads
+// "0.1" rather than "0.10000000149011612" and still parses back to the same float.
+json floatValue(float f) {
+  auto text = fmt::format("{}", f);
+  double d = 0.0;
+  std::from_chars(text.data(), text.data() + text.size(), d);
+  return json(d);
+}
+
+bool validUtf8(const std::string& s) {
+  try {
+    (void)json(s).dump();
+    return true;
+  } catch (const json::type_error&) {
+    return false;
+  }
+}
+
+// Checks one stored value and converts it to the in-memory form; false names the problem.
+bool normalize(const std::string& key, json& value, std::string& problem) {
+  if (value.is_number_unsigned()) {
+    auto v = value.get<std::uint64_t>();
+    if (v > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+      problem = fmt::format("key '{}': integer {} is out of range", key, v);
+      return false;
+    }
+    value = json(static_cast<int>(v));
+    return true;
+  }
+  if (value.is_number_integer()) {
+    auto v = value.get<std::int64_t>();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+      problem = fmt::format("key '{}': integer {} is out of range", key, v);
+      return false;
+    }
+    value = json(static_cast<int>(v));
+    return true;
+  }
+  if (value.is_number_float()) {
+    double d = value.get<double>();
+    // Beyond FLT_MAX plus half an ulp a double rounds to an infinite float.
+    if (!std::isfinite(d) || std::fabs(d) >= 0x1.ffffffp+127) {
+      problem = fmt::format("key '{}': number {} is out of range", key, d);
+      return false;
+    }
+    value = floatValue(static_cast<float>(d));
+    return true;
+  }
+  if (value.is_string()) return true;
+  problem = fmt::format("key '{}' holds a {}, not an int, float or string", key, value.type_name());
+  return false;
+}
+
+// Reads the store file. A missing file is an empty store; anything unusable sets `problem`.
+json readStore(const fs::path& file, std::string& problem) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) problem = errnoText(errno);
+    return json::object();
+  }
+  std::string text;
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      problem = errnoText(errno);
+      ::close(fd);
+      return json::object();
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+
+  json parsed;
+  try {
+    parsed = json::parse(text);
+  } catch (const json::exception& e) {
+    problem = e.what();
+    return json::object();
+  }
+  if (!parsed.is_object()) {
+    problem = fmt::format("holds a {}, not a JSON object", parsed.type_name());
+    return json::object();
+  }
+  for (auto& [key, value] : parsed.items())
+    if (!normalize(key, value, problem)) return json::object();
+  return parsed;
+}
+
+bool writeAll(int fd, const std::string& text) {
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The first backup name not taken yet: file.corrupt, file.corrupt.1, …
+fs::path corruptName(const fs::path& file) {
+  fs::path name = file.string() + ".corrupt";
+  std::error_code ec;
+  for (int i = 1; fs::exists(fs::symlink_status(name, ec)) && i < 1000; ++i)
+    name = file.string() + ".corrupt." + std::to_string(i);
+  return name;
+}
+
+// Replaces the store file with the current values: temporary file, fsync, rename, fsync of the
+// directory. False (after logging the reason) when the file could not be replaced.
+bool writeStore(Store& s) {
+  const fs::path& file = s.file;
+  fs::path dir = file.parent_path();
+  if (dir.empty()) dir = ".";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+
+  std::string text = s.values.dump(2) + "\n";
+  std::string tmpl = file.string() + ".tmp.XXXXXX";
+  std::vector<char> tmpName(tmpl.begin(), tmpl.end());
+  tmpName.push_back('\0');
+  int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
+  if (fd < 0) {
+    log::error("prefs: cannot write {}: cannot create a temporary file: {}", file.string(), errnoText(errno));
+    return false;
+  }
+  auto fail = [&](const char* step, int err) {
+    ::unlink(tmpName.data());
+    log::error("prefs: cannot write {}: {}: {}", file.string(), step, errnoText(err));
+    return false;
+  };
+  if (!writeAll(fd, text)) {
+    int err = errno;
+    ::close(fd);
+    return fail("write", err);
+  }
+  if (::fsync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    return fail("fsync", err);
+  }
+  if (::close(fd) != 0) return fail("close", errno);
+
+  if (s.keepCorrupt) {
+    fs::path backup = corruptName(file);
+    if (::rename(file.c_str(), backup.c_str()) == 0)
+      log::warning("prefs: kept the corrupt {} as {}", file.string(), backup.string());
+    else if (errno != ENOENT)
+      return fail("cannot keep the corrupt file aside", errno);
+    s.keepCorrupt = false;
+  }
+  if (::rename(tmpName.data(), file.c_str()) != 0) return fail("rename", errno);
+
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    // Some file systems cannot sync a directory (EINVAL); the rename itself has been done.
+    if (::fsync(dfd) != 0 && errno != EINVAL)
+      log::error("prefs: {} replaced, but fsync of {} failed: {}", file.string(), dir.string(), errnoText(errno));
+    ::close(dfd);
+  }
+  return true;
+}
+
+void load(Store& s, const fs::path& file, bool pinned) {
+  std::string problem;
+  s.values = readStore(file, problem);
+  s.file = file;
+  s.pinned = pinned;
+  s.open = true;
+  s.diskStale = false;
+  s.keepCorrupt = !problem.empty();
+  if (s.keepCorrupt)
+    log::warning("prefs: {} is unreadable or corrupt ({}); starting with no preferences", file.string(), problem);
+}
+
+// Opens the store when it is closed or the data dir it came from has changed. Caller holds the mutex.
+void ensureOpen(Store& s) {
+  auto gen = platform::DataDirGeneration();
+  if (s.open && (s.pinned || s.generation == gen)) return;
+  load(s, platform::DataDir() / "prefs.json", false);
+  s.generation = gen;
+}
+
+void commit(Store& s) { s.diskStale = !writeStore(s); }
+
+void set(const std::string& key, json value) {
+  if (!validUtf8(key)) {
+    log::warning("prefs: a key that is not valid UTF-8 is not stored");
+    return;
+  }
+  auto& s = store();
+  std::lock_guard lock(s.mutex);
+  ensureOpen(s);
+  auto it = s.values.find(key);
+  if (it != s.values.end() && it->type() == value.type() && *it == value && !s.diskStale) return;
+  s.values[key] = std::move(value);
+  commit(s);
+}
+
+// Runs `read` on the stored value of `key`, or returns `fallback` when there is none.
+template <typename T, typename Read>
+T get(const std::string& key, const T& fallback, Read read) {
+  auto& s = store();
+  std::lock_guard lock(s.mutex);
+  ensureOpen(s);
+  auto it = s.values.find(key);
+  if (it == s.values.end()) return fallback;
+  return read(*it, fallback);
+}
+
+}  // namespace
+
+int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
+  return get(key, defaultValue, [](const json& v, int d) { return v.is_number_integer() ? v.get<int>() : d; });
+}
+
+void PlayerPrefs::SetInt(const std::string& key, int value) { set(key, json(value)); }
+
+float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) {
+  return get(key, defaultValue, [](const json& v, float d) {
+    return v.is_number_float() ? static_cast<float>(v.get<double>()) : d;
+  });
+}
+
+void PlayerPrefs::SetFloat(const std::string& key, float value) {
+  if (!std::isfinite(value)) {
+    log::warning("prefs: SetFloat('{}', {}) refused: only finite numbers can be stored", key, value);
+    return;
+  }
+  set(key, floatValue(value));
+}
+
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
+  return get(key, defaultValue,
+             [](const json& v, const std::string& d) { return v.is_string() ? v.get<std::string>() : d; });
+}
+
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+  if (!validUtf8(value)) {
+    log::warning("prefs: SetString('{}') refused: the value is not valid UTF-8", key);
+    return;
+  }
+  set(key, json(value));
+}
+
+bool PlayerPrefs::HasKey(const std::string& key) {
+  return get(key, false, [](const json&, bool) { return true; });
+}
+
+void PlayerPrefs::DeleteKey(const std::string& key) {
+  auto& s = store();
+  std::lock_guard lock(s.mutex);
+  ensureOpen(s);
+  if (s.values.erase(key) > 0 || s.diskStale) commit(s);
+}
+
+void PlayerPrefs::DeleteAll() {
+  auto& s = store();
+  std::lock_guard lock(s.mutex);
+  ensureOpen(s);
+  if (s.values.empty() && !s.diskStale) return;
+  s.values = json::object();
+  commit(s);
+}
+
+void PlayerPrefs::Save() {}
+
+nlohmann::json PlayerPrefs::ToJson() {
+  auto& s = store();
+  std::lock_guard lock(s.mutex);
+  ensureOpen(s);
+  return s.values;
+}
+
+void PlayerPrefs::Open(const std::filesystem::path& file) {
+  std::error_code ec;
+  auto abs = fs::absolute(file, ec);
+  auto& s = store();
+  std::lock_guard lock(s.mutex);
+  load(s, ec ? file : abs, true);
+}
+
+void PlayerPrefs::Close() {
+  auto& s = store();
+  std::lock_guard lock(s.mutex);
+  s.open = false;
+  s.pinned = false;
+  s.values = json::object();
+  s.keepCorrupt = false;
+  s.diskStale = false;
+}
+
+}  // namespace engine
