@@ -1,0 +1,108 @@
+// The cost of the frame's behaviour dispatch against plain virtual calls, and the allocations of a
+// steady-state frame (counted with a replaced global operator new).
+#include "BenchRatio.h"
+#include "engine/core/World.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+// GCC sees malloc/free through the replaced operators and warns about a mismatch that is not one.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kCount = 1000;
+
+// Both sides keep a real call: without noinline GCC devirtualises and inlines the plain one.
+struct Counter : engine::Behaviour {
+  int n = 0;
+  [[gnu::noinline]] void Update() override { ++n; }
+};
+
+struct PlainBase {
+  virtual ~PlainBase() = default;
+  virtual void Update() = 0;
+};
+struct Plain : PlainBase {
+  int n = 0;
+  [[gnu::noinline]] void Update() override { ++n; }
+};
+
+void BM_PlainVirtualUpdate(benchmark::State& state) {
+  std::vector<std::unique_ptr<PlainBase>> owned;
+  std::vector<PlainBase*> list;
+  for (int i = 0; i < kCount; ++i) {
+    owned.push_back(std::make_unique<Plain>());
+    list.push_back(owned.back().get());
+  }
+  for (auto _ : state) {
+    for (PlainBase* p : list) p->Update();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_PlainVirtualUpdate);
+
+void BM_BehaviourUpdatePass(benchmark::State& state) {
+  engine::World world;
+  for (int i = 0; i < kCount; ++i) world.CreateGameObject("B").AddComponent<Counter>();
+  world.RunFrame(1.f / 60.f);
+  for (auto _ : state) {
+    world.RunUpdate();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_BehaviourUpdatePass);
+
+engine::Routine FrameLoop() {
+  for (;;) co_await engine::WaitFrame{};
+}
+engine::Routine SecondsLoop() {
+  for (;;) co_await engine::WaitSeconds{0.05f};
+}
+
+// A whole frame: 1,000 behaviours, 100 routines waiting frames and 100 waiting seconds.
+void BM_SteadyFrameAllocations(benchmark::State& state) {
+  engine::World world;
+  std::vector<Counter*> behaviours;
+  for (int i = 0; i < kCount; ++i) behaviours.push_back(&world.CreateGameObject("B").AddComponent<Counter>());
+  for (int i = 0; i < 100; ++i) {
+    behaviours[static_cast<size_t>(i)]->StartRoutine(FrameLoop());
+    behaviours[static_cast<size_t>(i + 100)]->StartRoutine(SecondsLoop());
+  }
+  for (int i = 0; i < 120; ++i) world.RunFrame(1.f / 60.f);  // warm-up
+  long long frames = 0;
+  long long before = g_allocations.load();
+  for (auto _ : state) {
+    world.RunFrame(1.f / 60.f);
+    ++frames;
+  }
+  long long allocations = g_allocations.load() - before;
+  state.counters["allocations_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+  std::printf("steady-state frame allocations: %lld in %lld frames\n", allocations, frames);
+}
+BENCHMARK(BM_SteadyFrameAllocations);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::RunWithRatios(argc, argv,
+                              {{"behaviour Update pass vs plain virtual calls", "BM_BehaviourUpdatePass",
+                                "BM_PlainVirtualUpdate", 2.0}});
+}

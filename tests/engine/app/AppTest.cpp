@@ -1,0 +1,196 @@
+// The app end to end, in process: the command line, headless runs with scripted input, the dump,
+// recording, and exit code 2 with one message for bad arguments, content and input scripts.
+#include "engine/app/App.h"
+#include "engine/content/Content.h"
+#include "engine/content/FieldTable.h"
+#include "engine/content/Registry.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/PlayerPrefs.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace {
+
+// Counts primary-pointer presses and remembers the frame of the first one.
+class PressProbe : public Behaviour {
+ public:
+  static const content::FieldTable& Fields() {
+    static const auto table = content::FieldTable::Of<PressProbe>({
+        content::Field("presses", &PressProbe::presses),
+        content::Field("firstPressFrame", &PressProbe::firstPressFrame),
+    });
+    return table;
+  }
+  int presses = 0;
+  int firstPressFrame = -1;
+  void Update() override {
+    if (!Input::GetMouseButtonDown(0)) return;
+    if (presses++ == 0) firstPressFrame = Time::frameCount();
+    PlayerPrefs::SetInt("presses", presses);
+  }
+};
+
+struct AppTest : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("heli-app-test-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "content/scenes");
+    Write("content/project.json", R"({ "scenes": ["scenes/a.json", "scenes/b.json"] })");
+    Write("content/scenes/a.json", R"({ "objects": [
+      { "name": "Probe", "components": [ { "type": "PressProbe" } ] },
+      { "name": "Cam", "tag": "MainCamera", "components": [ { "type": "Camera" } ] } ] })");
+    Write("content/scenes/b.json", R"({ "objects": [ { "name": "B" } ] })");
+    content::SetContentRoot(dir / "content");
+    content::ResetContentCaches();
+    RegisterEngineTypes();
+    content::ComponentRegistry::Instance().Register<PressProbe>("AppTests::PressProbe");
+    PlayerPrefs::Close();
+  }
+  void TearDown() override {
+    PlayerPrefs::Close();
+    fs::remove_all(dir);
+  }
+  void Write(const std::string& rel, const std::string& text) {
+    fs::create_directories((dir / rel).parent_path());
+    std::ofstream(dir / rel) << text;
+  }
+  AppOptions Headless() {
+    AppOptions o;
+    o.headless = true;
+    o.dataDir = (dir / "data").string();
+    return o;
+  }
+  nlohmann::json ReadJson(const fs::path& p) {
+    std::ifstream in(p);
+    return nlohmann::json::parse(in);
+  }
+};
+
+TEST_F(AppTest, ScriptedRunDumpsSceneAndPrefsAndRecordsItsInput) {
+  Write("run.input", "# two taps\n0.50 down 540 700\n0.60 up 540 700\n1.00 down 10 10 # second\n1.02 up 10 10\n");
+  AppOptions o = Headless();
+  o.frames = 90;
+  o.input = (dir / "run.input").string();
+  o.record = (dir / "again.input").string();
+  o.dump = (dir / "dump.json").string();
+  {
+    App app(o);
+    ASSERT_EQ(app.Run(), 0);
+  }
+  nlohmann::json dump = ReadJson(dir / "dump.json");
+  EXPECT_EQ(dump["scene"], "scenes/a.json");
+  EXPECT_EQ(dump["buildIndex"], 0);
+  EXPECT_EQ(dump["frame"], 90);
+  EXPECT_NEAR(dump["time"].get<double>(), 1.5, 1e-4);
+  EXPECT_EQ(dump["prefs"]["presses"], 2);
+  const auto& probe = dump["objects"][0];
+  EXPECT_EQ(probe["path"], "/Probe");
+  EXPECT_EQ(probe["components"][0]["fields"]["presses"], 2);
+  EXPECT_EQ(probe["components"][0]["fields"]["firstPressFrame"], 30) << "0.50 s is frame 30 at 1/60 s";
+
+  // The recording replays to the same game, frame for frame.
+  AppOptions replay = Headless();
+  replay.frames = 90;
+  replay.input = o.record;
+  replay.dump = (dir / "replay.json").string();
+  replay.dataDir = (dir / "data2").string();
+  {
+    App app(replay);
+    ASSERT_EQ(app.Run(), 0);
+  }
+  nlohmann::json again = ReadJson(dir / "replay.json");
+  EXPECT_EQ(again["objects"], dump["objects"]);
+}
+
+TEST_F(AppTest, LevelSecondsAndQuit) {
+  AppOptions o = Headless();
+  o.level = 1;
+  o.seconds = 0.5;
+  o.dump = (dir / "dump.json").string();
+  App app(o);
+  ASSERT_EQ(app.Run(), 0);
+  nlohmann::json dump = ReadJson(dir / "dump.json");
+  EXPECT_EQ(dump["buildIndex"], 1);
+  EXPECT_EQ(dump["frame"], 30);
+}
+
+TEST_F(AppTest, BadContentAndBadScriptsExitWithTwoAndOneMessage) {
+  struct Case {
+    std::string file, text, message;
+  };
+  const Case cases[] = {
+      {"content/scenes/a.json", "{ \"objects\": [ { \"name\": \"X\", \"components\": [ { \"type\": \"Nope\" } ] } ] }",
+       "content/scenes/a.json:1:"},
+      {"content/scenes/a.json", "{ \"objects\": [ ", "content/scenes/a.json:1:"},
+      {"content/project.json", "{ \"scenes\": [\"../outside.json\"] }", "leaves content/"},
+      {"run.input", "0.5 down 1 2\n0.4 up 1 2\n", "run.input:2: time 0.4 is earlier"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Write(c.file, c.text);
+    AppOptions o = Headless();
+    o.frames = 3;
+    if (c.file == "run.input") o.input = (dir / "run.input").string();
+    log::Capture cap;
+    App app(o);
+    EXPECT_EQ(app.Run(), 2) << c.text;
+    EXPECT_EQ(cap.count(log::Level::Error), 1) << c.text;
+    EXPECT_EQ(cap.count(log::Level::Error, c.message), 1) << c.text;
+  }
+  AppOptions o = Headless();
+  o.level = 5;
+  log::Capture cap;
+  App app(o);
+  EXPECT_EQ(app.Run(), 2);
+  EXPECT_EQ(cap.count(log::Level::Error, "--level 5 is outside the build list"), 1);
+}
+
+TEST(CommandLineTest, BadArgumentsGiveOneMessageAndExitTwo) {
+  struct Case {
+    std::vector<const char*> args;
+    int exitCode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--frames", "x"}, 2, "--frames: expected a number >= 0, got \"x\""},
+      {{"--seconds", "-1"}, 2, "--seconds: expected a number >= 0"},
+      {{"--frames", "3", "--seconds", "2"}, 2, "excludes"},
+      {{"--screen", "100"}, 2, "--screen: expected WIDTHxHEIGHT"},
+      {{"--log-level", "loud"}, 2, "--log-level"},
+      {{"--input", "/no/such/file"}, 2, "--input"},
+      {{"--unknown"}, 2, "--unknown"},
+      {{"--help"}, 0, "--headless"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"heli-rescue"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    AppOptions o;
+    ParseResult r = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), o);
+    EXPECT_EQ(r.kind, ParseResult::Kind::Exit) << c.args[0];
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0];
+    EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
+  }
+  const char* good[] = {"heli-rescue", "--headless", "--frames", "10", "--dt", "0.02", "--screen", "540x960",
+                        "--seed", "7", "--scene", "scenes/b.json"};
+  AppOptions o;
+  ParseResult r = ParseCommandLine(12, good, o);
+  EXPECT_EQ(r.kind, ParseResult::Kind::Run);
+  EXPECT_EQ(*o.frames, 10);
+  EXPECT_EQ(o.screenWidth, 540);
+  EXPECT_EQ(o.screenHeight, 960);
+  EXPECT_EQ(o.seed, 7u);
+  EXPECT_EQ(o.scene, "scenes/b.json");
+}
+
+}  // namespace
