@@ -1,0 +1,37 @@
+#pragma once
+// The savable store's only access to the file system. The store reads once, on the caller's thread,
+// when it opens; every write comes from its autosave worker.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Template::Scripts::Savable {
+
+class IFileInterface {
+ public:
+  virtual ~IFileInterface() = default;
+  // Makes `bytes` the file's whole content. Throws on failure.
+  virtual void WriteBytes(const std::string& filePath, std::span<const std::uint8_t> bytes) = 0;
+  // The file's whole content; empty when no file exists at the path.
+  virtual std::vector<std::uint8_t> ReadBytes(const std::string& filePath) = 0;
+};
+
+// Over the POSIX file system.
+//
+// WriteBytes replaces the file atomically: the bytes go to a new temporary file beside it
+// ("<path>.tmp-<pid>-<n>"), which is flushed to disk (fsync) and then renamed over the path, and the
+// directory is synced; a crash at any moment leaves either the previous file or the new one whole.
+// On failure the temporary file is removed, the previous file is untouched and std::system_error is
+// thrown. The parent directory must exist. A temporary file can only be left behind by a crash.
+//
+// ReadBytes returns an empty array when nothing exists at the path (or a parent is not a directory).
+// Any other failure (no permission, the path is a directory, an I/O error) throws std::system_error:
+// reading such a file as empty would let the next save overwrite data that is still there.
+class SystemReadFileInterface final : public IFileInterface {
+ public:
+  void WriteBytes(const std::string& filePath, std::span<const std::uint8_t> bytes) override;
+  std::vector<std::uint8_t> ReadBytes(const std::string& filePath) override;
+};
+
+}  // namespace Template::Scripts::Savable

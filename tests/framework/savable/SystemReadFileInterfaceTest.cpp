@@ -1,0 +1,114 @@
+// The file system side: missing files, whole-file replacement, errors that must not read as "no
+// file", and a writer killed mid-write leaving a whole file behind.
+#include "SavableTestSupport.h"
+#include "framework/savable/FileInterface.h"
+#include "framework/savable/SavableAPI.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <thread>
+
+using namespace savable_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SystemFileTest : ::testing::Test {
+  fs::path dir;
+  SystemReadFileInterface files;
+
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "heli-savable-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+}  // namespace
+
+TEST_F(SystemFileTest, NothingAtThePathReadsAsNoBytes) {
+  EXPECT_TRUE(files.ReadBytes((dir / "missing.bin").string()).empty());
+  EXPECT_TRUE(files.ReadBytes((dir / "no" / "such" / "dir.bin").string()).empty());
+  std::ofstream(dir / "plain") << "x";
+  EXPECT_TRUE(files.ReadBytes((dir / "plain" / "below-a-file.bin").string()).empty());
+}
+
+TEST_F(SystemFileTest, WriteCreatesAndReplacesTheWholeFile) {
+  const std::string path = (dir / "save.bin").string();
+  Bytes big(5000);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7);
+  files.WriteBytes(path, big);
+  EXPECT_EQ(files.ReadBytes(path), big);
+  files.WriteBytes(path, Hex({1, 2, 3}));
+  EXPECT_EQ(files.ReadBytes(path), Hex({1, 2, 3}));
+  files.WriteBytes(path, {});
+  EXPECT_TRUE(files.ReadBytes(path).empty());
+  EXPECT_EQ(Entries(), std::vector<std::string>{"save.bin"});  // no temporary file left
+}
+
+TEST_F(SystemFileTest, KeepsThePermissionsOfTheReplacedFile) {
+  const std::string path = (dir / "save.bin").string();
+  files.WriteBytes(path, Hex({1}));
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  files.WriteBytes(path, Hex({2}));
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(SystemFileTest, FailuresThrowInsteadOfLookingLikeNoFile) {
+  EXPECT_THROW(files.ReadBytes(dir.string()), std::system_error);  // a directory is not "missing"
+  EXPECT_THROW(files.WriteBytes((dir / "no-dir" / "save.bin").string(), Hex({1})), std::system_error);
+  const std::string path = (dir / "save.bin").string();
+  fs::create_directory(path);  // rename cannot replace a directory
+  EXPECT_THROW(files.WriteBytes(path, Hex({1})), std::system_error);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"save.bin"});  // the temporary file was removed
+
+  // A store over a save file that exists but cannot be read does not open as empty (its next
+  // write would replace the data).
+  EXPECT_THROW({ SavableAPI store(SavableContext{path}, std::make_shared<SystemReadFileInterface>()); },
+               std::system_error);
+}
+
+TEST_F(SystemFileTest, AWriterKilledMidWriteLeavesOneWholeVersion) {
+  const std::string path = (dir / "save.bin").string();
+  constexpr std::size_t kSize = 4 << 20;
+  files.WriteBytes(path, Bytes(kSize, 'A'));
+  for (int round = 0; round < 4; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SystemReadFileInterface writer;
+      const Bytes a(kSize, 'A'), b(kSize, 'B');
+      for (int i = 0;; ++i) writer.WriteBytes(path, (i % 2) ? a : b);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(15 + 10 * round));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const Bytes now = files.ReadBytes(path);
+    ASSERT_EQ(now.size(), kSize) << "round " << round;
+    EXPECT_TRUE(std::all_of(now.begin(), now.end(), [&](std::uint8_t c) { return c == now[0]; }));
+    EXPECT_TRUE(now[0] == 'A' || now[0] == 'B');
+  }
+}
