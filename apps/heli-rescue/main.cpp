@@ -1,5 +1,8 @@
-// heli-rescue: parses the command line, builds the App and runs it.
+// heli-rescue: parses the command line, registers the game's types, builds the App and runs it.
 #include "engine/app/App.h"
+#include "framework/Registration.h"
+#include "game/Registration.h"
+#include "utils/Registration.h"
 
 #include <cstdio>
 
@@ -12,5 +15,8 @@ int main(int argc, char** argv) {
     return parsed.exitCode;
   }
   engine::App app(std::move(options));
+  PellarUtils::RegisterUtilsTypes();
+  Template::RegisterFrameworkTypes();
+  Project::RegisterGameTypes();
   return app.Run();
 }

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace PellarUtils {
+// Registers every utility-library component type with the content registry (idempotent).
+void RegisterUtilsTypes();
+}  // namespace PellarUtils
