@@ -140,6 +140,21 @@ class Builder {
   GameObject& BuildObject(const Json& j, const Document& doc, Transform* parent, GameObject* pathRoot,
                           bool templateRoot, const std::vector<Overlay>& overlays);
   void ResolvePending();
+  // Runs `build` inside a World batch, resolves the pending references, and closes the batch so
+  // Awake/OnEnable run; on a content error the half-built objects are abandoned and it rethrows.
+  template <typename F>
+  void BuildInBatch(F&& build) {
+    world_.BeginBatch();
+    try {
+      build();
+      ResolvePending();
+    } catch (...) {
+      Abandon();
+      world_.EndBatch();
+      throw;
+    }
+    world_.EndBatch();
+  }
   // After an error: nothing of the build wakes up, and it goes at the end of the frame.
   void Abandon();
 
@@ -430,19 +445,12 @@ GameObject& BuildTemplate(std::string_view templatePath, Transform* parent, cons
   Builder b(world, scene, parent);
   b.keep.push_back(doc);
   b.templates.push_back(*path);
-  world.BeginBatch();
   GameObject* root = nullptr;
-  try {
+  b.BuildInBatch([&] {
     root = &b.BuildObject(doc->root(), *doc, parent, nullptr, true, {});
     if (*nameSuffix) root->SetName(root->name() + nameSuffix);
     if (placement) root->transform().SetPositionAndRotation(placement->position, placement->rotation);
-    b.ResolvePending();
-  } catch (...) {
-    b.Abandon();
-    world.EndBatch();
-    throw;
-  }
-  world.EndBatch();
+  });
   return *root;
 }
 
@@ -549,20 +557,13 @@ void BuildScene(Scene& scene) {
   World& world = scene.world();
   Builder b(world, scene, nullptr);
   b.keep.push_back(doc);
-  world.BeginBatch();
-  try {
+  b.BuildInBatch([&] {
     if (auto objects = root.find("objects"); objects != root.end()) {
       ctx.field = "objects";
       if (!objects->is_array()) ctx.FailExpected(*objects, "an array of objects");
       for (const Json& o : *objects) b.BuildObject(o, *doc, nullptr, nullptr, false, {});
     }
-    b.ResolvePending();
-  } catch (...) {
-    b.Abandon();
-    world.EndBatch();
-    throw;
-  }
-  world.EndBatch();
+  });
 }
 
 void InstallSceneBuilder(World& world) { world.SetSceneBuilder([](Scene& s) { BuildScene(s); }); }
