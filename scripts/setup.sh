@@ -7,6 +7,7 @@ packages=(
   nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   xvfb xauth
+  libgl1-mesa-dri libegl1 libegl-mesa0 libegl-dev libpng-dev
 )
 missing=()
 for p in "${packages[@]}"; do

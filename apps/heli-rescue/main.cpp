@@ -1,5 +1,7 @@
-// heli-rescue: parses the command line, registers the game's types, builds the App and runs it.
+// heli-rescue: parses the command line, registers the game's types, builds the App with its window
+// layer and runs it.
 #include "engine/app/App.h"
+#include "engine/gl/Gl.h"
 #include "framework/Registration.h"
 #include "game/Registration.h"
 #include "utils/Registration.h"
@@ -15,6 +17,7 @@ int main(int argc, char** argv) {
     return parsed.exitCode;
   }
   engine::App app(std::move(options));
+  engine::gl::Install(app);
   PellarUtils::RegisterUtilsTypes();
   Template::RegisterFrameworkTypes();
   Project::RegisterGameTypes();

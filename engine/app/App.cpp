@@ -9,20 +9,25 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/Render.h"
+#include "engine/rope/RopeSystem.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <fstream>
+#include <thread>
 
 namespace engine {
 
 void RegisterEngineTypes() {
   content::RegisterContentTypes();
   render::RegisterRenderTypes();
+  physics::RegisterPhysicsTypes();
+  rope::RegisterRopeTypes();
 }
 
 App::App(AppOptions options) : options_(std::move(options)) {
@@ -33,28 +38,24 @@ App::App(AppOptions options) : options_(std::move(options)) {
 }
 
 App::~App() {
+  window_.reset();
   Input::SetCurrent(nullptr);
   world_.reset();
 }
 
 void App::Start() {
-  if (!options_.headless) {
-    // The window layer comes with the renderer; until then a windowed run plays headless.
-    log::warning("this build has no window yet: running the game headless");
-    options_.headless = true;
-    if (!options_.frames && !options_.seconds) options_.seconds = 10.0;
-  }
-  if (!options_.screenshot.empty())
-    log::warning("--screenshot needs the window renderer, which this build does not have yet: no PNG is written");
   if (!options_.dataDir.empty()) platform::SetDataDir(options_.dataDir);
   Screen::SetSize(options_.screenWidth, options_.screenHeight);
   Random::InitState(options_.seed);
+  OpenWindow();
 
   if (!options_.input.empty()) player_.emplace(InputScript::Load(options_.input));
   if (!options_.record.empty()) recorder_.emplace();
 
   world_ = std::make_unique<World>(content::LoadProjectSettings());
   render::Install(*world_);
+  physics::Install(*world_);
+  rope::Install(*world_);
   content::InstallSceneBuilder(*world_);
   Input::SetCurrent(&input_);
 
@@ -69,11 +70,74 @@ void App::Start() {
   }
 }
 
+void App::OpenWindow() {
+  std::string why = "this build has no window layer";
+  if (!options_.headless) {
+    WindowRequest request;  // portrait 540×960, resizable
+    request.dataDirGiven = !options_.dataDir.empty();
+    if (windowFactory_) window_ = windowFactory_(request, why);
+    if (!window_) {
+      log::warning("no window ({}): running the game headless", why);
+      options_.headless = true;
+      if (!options_.frames && !options_.seconds) options_.seconds = 10.0;
+    }
+  }
+  if (options_.headless && !options_.screenshot.empty()) {
+    WindowRequest request;
+    request.kind = WindowRequest::Kind::Offscreen;
+    request.width = options_.screenWidth;
+    request.height = options_.screenHeight;
+    request.dataDirGiven = true;
+    if (windowFactory_) window_ = windowFactory_(request, why);
+    if (!window_) log::warning("--screenshot: cannot render offscreen ({}): no PNG is written", why);
+  }
+}
+
+// Headless: the fixed --dt. In a window: the wall time since the last frame, after waiting out
+// the rest of the frame interval when frames come faster than the target rate.
+double App::FrameTime() {
+  if (options_.headless) return options_.dt;
+  using Clock = std::chrono::steady_clock;
+  const int fps = Application::targetFrameRate();
+  const double interval = fps > 0 ? 1.0 / fps : (window_->vsync() ? 0.0 : 1.0 / 60.0);
+  auto now = Clock::now();
+  if (!lastFrame_) {
+    lastFrame_ = now;
+    return interval > 0 ? interval : 1.0 / 60.0;
+  }
+  const auto due = *lastFrame_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
+  if (now < due) {
+    std::this_thread::sleep_until(due);
+    now = Clock::now();
+  }
+  const double dt = std::chrono::duration<double>(now - *lastFrame_).count();
+  lastFrame_ = now;
+  return dt;
+}
+
+// Step 6 of the frame. Offscreen, only the frame --screenshot asks for is drawn.
+void App::RenderFrame() {
+  const bool shotDue = !options_.screenshot.empty() && !screenshotDone_ &&
+                       world_->time().time + 1e-7 >= options_.screenshotAt;
+  if (options_.headless && !shotDue) return;
+  window_->Render(*world_);
+  if (shotDue) {
+    screenshotDone_ = true;
+    if (window_->SaveScreenshot(options_.screenshot))
+      log::info("screenshot of game time {:.3f} s written to {}", world_->time().time, options_.screenshot);
+  }
+  if (!options_.headless) window_->Present();
+}
+
 void App::Feed(const InputEvent& e) { fed_.push_back(e); }
 
 void App::FeedInput() {
   input_.BeginFrame();
   double now = world_->time().unscaledTime;
+  if (window_) {
+    InputFeed feed(input_, recorder_ ? &*recorder_ : nullptr, now);
+    window_->PumpEvents(feed);
+  }
   for (InputEvent e : fed_) {
     e.time = now;
     Apply(input_, e);
@@ -86,18 +150,23 @@ void App::FeedInput() {
 void App::Step() {
   World::FrameHooks hooks;
   hooks.input = [this] { FeedInput(); };
-  world_->RunFrame(static_cast<float>(options_.dt), hooks);
+  if (window_) hooks.render = [this] { RenderFrame(); };
+  world_->RunFrame(static_cast<float>(FrameTime()), hooks);
   ++framesRun_;
 }
 
 bool App::Finished() const {
   if (Application::quitRequested()) return true;
+  if (window_ && window_->closeRequested()) return true;
   if (options_.frames && framesRun_ >= *options_.frames) return true;
   if (options_.seconds && world_->time().time + 1e-9 >= *options_.seconds) return true;
   return false;
 }
 
 void App::Finish() {
+  if (window_ && !options_.screenshot.empty() && !screenshotDone_)
+    log::warning("--screenshot: the run ended at game time {:.3f} s, before --at {}: no PNG is written",
+                 world_->time().time, options_.screenshotAt);
   if (recorder_) recorder_->Save(options_.record);
   if (!options_.dump.empty()) {
     nlohmann::json dump = content::DumpScene(*world_);

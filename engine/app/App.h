@@ -2,10 +2,12 @@
 // The frame loop around a World: command-line options, content, input (scripted or from a
 // window), the data directory, the run's limits, and what is written at exit (--dump, --record).
 #include "engine/app/Options.h"
+#include "engine/app/Window.h"
 #include "engine/core/World.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputState.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,9 +24,10 @@ class App {
   // Reads project.json and loads the first scene (--scene, --level, else build index 0).
   // Throws content::ContentError or InputScriptError on bad content or a bad input script.
   void Start();
-  // One frame of options().dt seconds.
+  // One frame: of options().dt seconds headless, of the wall time since the last frame in a window
+  // (paced to Application::targetFrameRate, or to 60 per second when the window has no vsync).
   void Step();
-  // Whether --frames / --seconds is reached or the game asked to quit.
+  // Whether --frames / --seconds is reached, the game asked to quit or the window was closed.
   bool Finished() const;
   // Writes --dump and --record.
   void Finish();
@@ -36,9 +39,17 @@ class App {
   const AppOptions& options() const { return options_; }
   // Events a bot or test feeds this frame, before the script's (they are recorded too).
   void Feed(const InputEvent& e);
+  // How to open a window (or, headless with --screenshot, an offscreen view); call before Start.
+  // Without one, a windowed run plays headless and --screenshot writes nothing.
+  void SetWindowFactory(WindowFactory factory) { windowFactory_ = std::move(factory); }
+  // The open window or offscreen view, if any.
+  AppWindow* window() const { return window_.get(); }
 
  private:
   void FeedInput();
+  void OpenWindow();
+  double FrameTime();
+  void RenderFrame();
 
   AppOptions options_;
   std::unique_ptr<World> world_;
@@ -47,6 +58,10 @@ class App {
   std::optional<InputRecorder> recorder_;
   std::vector<InputEvent> fed_;
   long long framesRun_ = 0;
+  WindowFactory windowFactory_;
+  std::unique_ptr<AppWindow> window_;
+  bool screenshotDone_ = false;
+  std::optional<std::chrono::steady_clock::time_point> lastFrame_;
 };
 
 // Registers every engine component and asset type with the content registry (idempotent).

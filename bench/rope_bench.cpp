@@ -1,0 +1,154 @@
+// The rope package's speed, in one run:
+//
+// BM_RopeRigFourRopes: the rope rig with four ropes of 32 particles and the 11-body ragdoll
+// (content/scenes/dev/rope-rig-4.json), one 0.02 s frame (one fixed step: ropes, bodies, the rig's
+// behaviour) per iteration, from the moment the stretcher is tied on through the climb. Reported as
+// simulated seconds per wall second (target ≥ 50) and milliseconds per fixed step.
+//
+// BM_OurRope32 / BM_BulletSoftRope32: one step of a 32-particle rope, 8 units long, rope mass 1,
+// hanging from a fixed point with a 100-mass box on its end — ours (inside a world with the physics
+// layer, the box a Bullet rigid body) against Bullet's soft-body rope (bench/BulletSoftRopePeer.h).
+// Both hover first; the cost per step and the strain (current ÷ rest length) they hover at are
+// printed after the run.
+#include "BenchRatio.h"
+#include "BulletSoftRopePeer.h"
+#include "engine/app/App.h"
+#include "engine/content/Content.h"
+#include "engine/content/Loader.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/rope/ParticleAttachment.h"
+#include "engine/rope/Rope.h"
+#include "engine/rope/RopeRig.h"
+#include "engine/rope/RopeSystem.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr float kStep = 0.02f;
+
+struct Results {
+  double rigSimPerWall = 0, rigMsPerStep = 0;
+  int rigParticles[4] = {0, 0, 0, 0};
+  double ourUs = 0, peerUs = 0;
+  float ourStrain = 0, peerStrain = 0;
+  float ourLoadY = 0, peerLoadY = 0;
+} g;
+
+std::unique_ptr<engine::World> LoadRig(const char* scene) {
+  engine::RegisterEngineTypes();
+  auto world = std::make_unique<engine::World>(engine::content::LoadProjectSettings());
+  engine::physics::Install(*world);
+  engine::rope::Install(*world);
+  engine::content::InstallSceneBuilder(*world);
+  world->LoadSceneFileNow(scene);
+  return world;
+}
+
+void BM_RopeRigFourRopes(benchmark::State& state) {
+  engine::log::setLevel(engine::log::Level::Warning);
+  auto world = LoadRig("scenes/dev/rope-rig-4.json");
+  auto* rig = world->activeScene().FindByPath("/Rig")->GetComponent<engine::rope::RopeRig>();
+  rig->report = false;
+  // Heads onto the connectors and the ropes tightened: the timed part begins as the stretcher is
+  // tied on and the helicopter climbs.
+  for (int i = 0; i < 1000 && rig->phase() != engine::rope::RopeRig::Phase::Climbing; ++i) world->RunFrame(kStep);
+  for (size_t k = 0; k < 4 && k < rig->ropes.size(); ++k) g.rigParticles[k] = rig->ropes[k]->particleCount();
+  for (auto _ : state) world->RunFrame(kStep);
+  state.counters["sim_s_per_wall_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kStep, benchmark::Counter::kIsRate);
+  engine::log::setLevel(engine::log::Level::Info);
+}
+BENCHMARK(BM_RopeRigFourRopes)->Iterations(700)->Unit(benchmark::kMillisecond);
+
+// Our rope in a world of its own: a 100-mass box on the end of 32 particles, hanging still.
+struct OurRope {
+  engine::World world;
+  engine::Rope* rope = nullptr;
+  engine::Rigidbody* load = nullptr;
+
+  OurRope() {
+    engine::physics::Install(world);
+    engine::rope::Install(world);
+    world.BeginBatch();
+    auto& top = world.CreateGameObject("Top");
+    top.transform().SetPosition({0, 8, 0});
+    auto& box = world.CreateGameObject("Load");
+    box.transform().SetPosition({0, -0.1f, 0});
+    box.AddComponent<engine::BoxCollider>().SetSize({1.f, 0.2f, 2.2f});
+    load = &box.AddComponent<engine::Rigidbody>();
+    load->SetMass(100.f);
+    auto& line = world.CreateGameObject("Rope");
+    rope = &line.AddComponent<engine::Rope>();
+    rope->SetStart({0, 8, 0});
+    rope->SetEnd({0, 0, 0});
+    rope->SetResolution(8.f / 31.f);  // 32 particles
+    rope->SetMass(1.f);
+    auto& first = line.AddComponent<engine::ParticleAttachment>();
+    first.SetParticleGroup(engine::ParticleGroup::First());
+    first.SetTarget(&top.transform());
+    auto& last = line.AddComponent<engine::ParticleAttachment>();
+    last.SetParticleGroup(engine::ParticleGroup::Last());
+    last.SetTarget(&box.transform());
+    last.SetAttachmentType(engine::AttachmentType::Dynamic);
+    world.EndBatch();
+  }
+};
+
+void BM_OurRope32(benchmark::State& state) {
+  OurRope r;
+  for (int i = 0; i < 250; ++i) r.world.RunFrame(kStep);  // settle to hover
+  for (auto _ : state) r.world.RunFrame(kStep);
+  g.ourStrain = r.rope->strain();
+  g.ourLoadY = r.load->transform().position().y;
+  state.counters["particles"] = r.rope->particleCount();
+}
+BENCHMARK(BM_OurRope32)->Unit(benchmark::kMicrosecond);
+
+void BM_BulletSoftRope32(benchmark::State& state) {
+  bench::SoftRopePeer peer(32);
+  for (int i = 0; i < 250; ++i) peer.Step(kStep);
+  for (auto _ : state) peer.Step(kStep);
+  g.peerStrain = peer.strain();
+  g.peerLoadY = peer.loadHeight();
+  state.counters["particles"] = peer.particles();
+}
+BENCHMARK(BM_BulletSoftRope32)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  bench::CollectingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto ns = [&](const char* name) {
+    auto it = reporter.ns.find(name);
+    return it == reporter.ns.end() ? 0.0 : it->second;
+  };
+  // Per-iteration real time in the benchmark's unit: ms for the rig, µs for the ropes.
+  const double rigMs = ns("BM_RopeRigFourRopes/iterations:700");
+  if (rigMs > 0) {
+    const double simPerWall = kStep / (rigMs / 1000.0);
+    std::printf("rope rig, 4 ropes of %d/%d/%d/%d particles + ragdoll: %.3f ms per fixed step, %.0f simulated s "
+                "per wall s (target >= 50: %s)\n",
+                g.rigParticles[0], g.rigParticles[1], g.rigParticles[2], g.rigParticles[3], rigMs, simPerWall,
+                simPerWall >= 50 ? "met" : "NOT met");
+  }
+  const double ours = ns("BM_OurRope32"), peer = ns("BM_BulletSoftRope32");
+  if (ours > 0 && peer > 0) {
+    std::printf("32-particle rope, 100-mass load: ours %.1f us per step, strain at hover %.3f (load at y %.2f); "
+                "Bullet soft-body rope %.1f us per step, strain at hover %.3f (load at y %.2f)\n",
+                ours, g.ourStrain, g.ourLoadY, peer, g.peerStrain, g.peerLoadY);
+    std::printf("ratio cost: BM_OurRope32 / BM_BulletSoftRope32 = %.2f\n", ours / peer);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

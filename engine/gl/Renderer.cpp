@@ -1,0 +1,290 @@
+// The scene pass: what to draw (renderers, features' items, lights), per camera the shadow map,
+// then opaque and transparent items, then the features' overlays.
+#include "engine/gl/Renderer.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/gl/GlHeaders.h"
+#include "engine/gl/MeshCache.h"
+#include "engine/gl/ShadowPass.h"
+#include "engine/gl/Shaders.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GeometryUtility.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <mutex>
+
+namespace engine::gl {
+
+namespace {
+
+struct FeatureRegistry {
+  std::mutex mutex;
+  std::vector<std::function<std::unique_ptr<RenderFeature>()>> makers;
+};
+FeatureRegistry& featureRegistry() {
+  static FeatureRegistry r;
+  return r;
+}
+
+bool IsTransparent(const Material& m) {
+  return m.renderQueue() >= Material::kTransparentQueue || m.renderMode() == RenderMode::Fade ||
+         m.renderMode() == RenderMode::Transparent;
+}
+
+// The alpha test's threshold, or −1 for a material without one.
+float AlphaCutoff(const Material& m) {
+  if (m.renderMode() != RenderMode::Cutout && !m.IsKeywordEnabled("_ALPHATEST_ON")) return -1.f;
+  return m.HasProperty("_Cutoff") ? m.GetFloat("_Cutoff") : 0.5f;
+}
+
+const Material& MaterialOf(const DrawItem& item) { return item.material ? *item.material : Material::Default(); }
+
+}  // namespace
+
+void RegisterRenderFeature(std::function<std::unique_ptr<RenderFeature>()> make) {
+  auto& r = featureRegistry();
+  std::lock_guard lock(r.mutex);
+  r.makers.push_back(std::move(make));
+}
+
+Renderer::Renderer()
+    : meshes_(std::make_unique<MeshCache>()),
+      lit_(std::make_unique<LitProgram>()),
+      depth_(std::make_unique<DepthProgram>()),
+      shadow_(std::make_unique<ShadowPass>(settings_.shadowMapSize)) {
+  std::vector<std::function<std::unique_ptr<RenderFeature>()>> makers;
+  {
+    auto& r = featureRegistry();
+    std::lock_guard lock(r.mutex);
+    makers = r.makers;
+  }
+  for (auto& make : makers)
+    if (auto feature = make()) features_.push_back(std::move(feature));
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::AddFeature(std::unique_ptr<RenderFeature> feature) {
+  if (feature) features_.push_back(std::move(feature));
+}
+
+void Renderer::CollectItems(World& world) {
+  items_.clear();
+  for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+    if (!r->enabled()) continue;
+    const Mesh* mesh = r->mesh();
+    if (!mesh) continue;
+    DrawItem item;
+    item.mesh = mesh;
+    item.model = r->transform().localToWorldMatrix();
+    item.material = &r->renderMaterial();
+    item.bounds = r->bounds();
+    item.castShadows = r->castShadows();
+    item.receiveShadows = r->receiveShadows();
+    items_.push_back(item);
+  }
+  for (auto& feature : features_) feature->Collect(world, items_);
+}
+
+void Renderer::CollectLights(World& world) {
+  std::vector<Light*> found;
+  for (Light* l : world.FindObjectsOfType<Light>())
+    if (l->enabled() && l->type() == LightType::Directional && l->intensity() > 0.f) found.push_back(l);
+  auto strength = [](const Light* l) { return l->intensity() * std::max({l->color().r, l->color().g, l->color().b}); };
+  std::stable_sort(found.begin(), found.end(), [&](Light* a, Light* b) { return strength(a) > strength(b); });
+  lights_.clear();
+  for (Light* l : found) {
+    if (lights_.size() == static_cast<std::size_t>(kMaxDirectionalLights)) break;
+    const Color& c = l->color();
+    lights_.push_back({math::Normalized(l->transform().forward()), Vector3(c.r, c.g, c.b) * l->intensity(),
+                       l->shadows()});
+  }
+}
+
+void Renderer::Render(World& world, unsigned framebuffer, int width, int height) {
+  stats_ = {};
+  meshes_->BeginFrame();
+  CollectItems(world);
+  CollectLights(world);
+
+  std::vector<Camera*> cameras;
+  for (Camera* c : world.FindObjectsOfType<Camera>())
+    if (c->enabled()) cameras.push_back(c);
+  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth() < b->depth(); });
+
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, width, height);
+  if (cameras.empty()) {
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  for (std::size_t i = 0; i < cameras.size(); ++i) RenderCamera(*cameras[i], i == 0, width, height, framebuffer);
+  stats_.cameras = static_cast<int>(cameras.size());
+
+  if (!features_.empty()) {
+    const Camera* main = nullptr;
+    for (Camera* c : cameras)
+      if (c->gameObject().CompareTag("MainCamera")) {
+        main = c;
+        break;
+      }
+    FrameView view{world, framebuffer, width, height, main ? main : (cameras.empty() ? nullptr : cameras.back())};
+    for (auto& feature : features_) {
+      feature->DrawOverlay(view);
+      glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+      glViewport(0, 0, width, height);
+    }
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+  meshes_->Sweep();
+}
+
+void Renderer::RenderCamera(const Camera& camera, bool first, int width, int height, unsigned framebuffer) {
+  const Transform& t = camera.transform();
+  const float aspect =
+      camera.hasAspectOverride() ? camera.aspect() : static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+  const Matrix4x4 view = camera.worldToCameraMatrix();
+  const Matrix4x4 projection = glm::perspectiveLH_NO(camera.fieldOfView() * math::Deg2Rad, aspect,
+                                                     camera.nearClipPlane(), camera.farClipPlane());
+  const Matrix4x4 viewProjection = projection * view;
+  const auto planes = GeometryUtility::CalculateFrustumPlanes(viewProjection);
+
+  // The shadow map of the brightest light that casts shadows, fitted to this camera.
+  const ShadowQuality quality = QualitySettings::shadows();
+  int shadowLight = -1;
+  if (quality != ShadowQuality::Disable)
+    for (std::size_t i = 0; i < lights_.size(); ++i)
+      if (lights_[i].shadows != LightShadows::None) {
+        shadowLight = static_cast<int>(i);
+        break;
+      }
+  Matrix4x4 lightViewProjection(1.f);
+  float texelWorld = 0.f;
+  int radius = 0;
+  if (shadowLight >= 0) {
+    if (shadow_->size() != settings_.shadowMapSize) shadow_ = std::make_unique<ShadowPass>(settings_.shadowMapSize);
+    ViewVolume volume{t.position(), t.rotation(), camera.fieldOfView(), aspect, camera.nearClipPlane(),
+                      camera.farClipPlane()};
+    const auto& light = lights_[static_cast<std::size_t>(shadowLight)];
+    lightViewProjection = FitShadowMap(volume, light.direction, settings_.shadowDistance, shadow_->size(), texelWorld);
+    std::vector<const DrawItem*> casters;
+    for (const DrawItem& item : items_)
+      if (item.castShadows && !IsTransparent(MaterialOf(item))) casters.push_back(&item);
+    stats_.shadowCasters += shadow_->Render(lightViewProjection, casters, *depth_, *meshes_);
+    radius = light.shadows == LightShadows::Soft && quality == ShadowQuality::All ? 2 : 0;
+    stats_.shadows = true;
+  }
+
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  if (first) {
+    const Color& bg = camera.backgroundColor();
+    glClearColor(bg.r, bg.g, bg.b, bg.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+
+  const LitProgram& p = *lit_;
+  p.program.Use();
+  glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+  glUniform1f(p.shadowNormalOffset, 1.5f * texelWorld);
+  glUniform3f(p.ambientSky, settings_.ambientSky.r, settings_.ambientSky.g, settings_.ambientSky.b);
+  glUniform3f(p.ambientGround, settings_.ambientGround.r, settings_.ambientGround.g, settings_.ambientGround.b);
+  std::vector<float> directions, radiances;
+  for (const auto& l : lights_) {
+    directions.insert(directions.end(), {l.direction.x, l.direction.y, l.direction.z});
+    radiances.insert(radiances.end(), {l.radiance.x, l.radiance.y, l.radiance.z});
+  }
+  const auto lightCount = static_cast<GLsizei>(lights_.size());
+  glUniform1i(p.lightCount, lightCount);
+  if (lightCount > 0) {
+    glUniform3fv(p.lightDirection, lightCount, directions.data());
+    glUniform3fv(p.lightColor, lightCount, radiances.data());
+  }
+  glUniform1i(p.shadowLight, shadowLight);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadow_->texture());
+  glUniform1i(p.shadowMap, 0);
+  glUniform2f(p.shadowTexel, 1.f / static_cast<float>(shadow_->size()), 1.f / static_cast<float>(shadow_->size()));
+  glUniform1f(p.shadowBias, 0.5f / static_cast<float>(shadow_->size()));
+  glUniform1i(p.shadowRadius, radius);
+
+  std::vector<const DrawItem*> opaque, transparent;
+  for (const DrawItem& item : items_) {
+    if (!GeometryUtility::TestPlanesAABB(planes, item.bounds)) {
+      ++stats_.culled;
+      continue;
+    }
+    (IsTransparent(MaterialOf(item)) ? transparent : opaque).push_back(&item);
+  }
+  std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem* a, const DrawItem* b) {
+    return MaterialOf(*a).renderQueue() < MaterialOf(*b).renderQueue();
+  });
+  for (const DrawItem* item : opaque) DrawLit(*item);
+
+  if (!transparent.empty()) {
+    const Vector3 eye = t.position();
+    auto distance2 = [&](const DrawItem* item) {
+      const Vector3 d = item->bounds.center - eye;
+      return glm::dot(d, d);
+    };
+    std::stable_sort(transparent.begin(), transparent.end(), [&](const DrawItem* a, const DrawItem* b) {
+      const int qa = MaterialOf(*a).renderQueue(), qb = MaterialOf(*b).renderQueue();
+      if (qa != qb) return qa < qb;
+      return distance2(a) > distance2(b);
+    });
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const DrawItem* item : transparent) DrawLit(*item);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+  glBindVertexArray(0);
+  glFrontFace(GL_CW);
+}
+
+void Renderer::DrawLit(const DrawItem& item) {
+  const glm::mat3 linear(item.model);
+  const float det = glm::determinant(linear);
+  if (std::abs(det) < 1e-12f) return;  // scaled to nothing
+  const GpuMesh* gpu = meshes_->Get(*item.mesh, item.dynamicMesh);
+  if (!gpu) return;
+  const Material& m = MaterialOf(item);
+  const LitProgram& p = *lit_;
+  const glm::mat3 normalMatrix = glm::inverseTranspose(linear);
+  glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(item.model));
+  glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+  const Color c = m.color();
+  glUniform4f(p.color, c.r, c.g, c.b, c.a);
+  glUniform1f(p.alphaCutoff, AlphaCutoff(m));
+  glUniform1i(p.receiveShadows, item.receiveShadows ? 1 : 0);
+  // A mirroring transform turns clockwise front faces counter-clockwise.
+  glFrontFace(det < 0.f ? GL_CCW : GL_CW);
+  glBindVertexArray(gpu->vertexArray);
+  glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawn;
+}
+
+}  // namespace engine::gl

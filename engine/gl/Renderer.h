@@ -1,0 +1,129 @@
+#pragma once
+// Draws a World's loaded scenes: every enabled MeshRenderer on an active object, through each
+// enabled camera by ascending depth (the first clears to its background colour, later ones clear
+// depth only and draw over it).
+//
+//   - opaque and alpha-tested items first, in render-queue order; then transparent ones (queue ≥
+//     3000, or the Fade/Transparent modes) by queue and back to front, alpha blended, without
+//     depth writes;
+//   - Lambert lighting from up to four directional lights (brightest first; colour × intensity)
+//     over a sky/ground hemisphere ambient;
+//   - the brightest shadow-casting directional light gets a shadow map fitted to the camera's view
+//     up to shadowDistance, sampled with PCF (Soft: 5×5 taps, Hard: one bilinear tap); none when
+//     QualitySettings::shadows() is Disable, hard only with HardOnly;
+//   - meshes wind clockwise seen from the front (engine/render/Mesh.h): back faces are culled,
+//     and a mirroring transform (negative scale) flips the winding it culls.
+//
+// Extension points: a RenderFeature adds draw items that go through the same passes (rope tubes:
+// a mesh rebuilt every frame) and draws over the finished frame (the UI). Features registered
+// with RegisterRenderFeature join every renderer made afterwards.
+//
+// Needs a current GL 3.3 core context for its whole life; the header itself names no GL type.
+#include "engine/core/Geometry.h"
+#include "engine/core/Math.h"
+#include "engine/render/Light.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace engine {
+class Camera;
+class Material;
+class Mesh;
+class World;
+}  // namespace engine
+
+namespace engine::gl {
+
+class MeshCache;
+class ShadowPass;
+struct LitProgram;
+struct DepthProgram;
+
+struct DrawItem {
+  const Mesh* mesh = nullptr;
+  Matrix4x4 model{1.f};
+  const Material* material = nullptr;  // nullptr: Material::Default()
+  Bounds bounds;                       // world space: culling, sorting
+  bool castShadows = true;
+  bool receiveShadows = true;
+  bool dynamicMesh = false;  // re-uploaded every frame it is drawn
+};
+
+// What an overlay draws into: the frame's target and the camera the scene was last drawn through.
+struct FrameView {
+  World& world;
+  unsigned framebuffer;
+  int width;
+  int height;
+  const Camera* camera;  // nullptr when the world has no camera
+};
+
+class RenderFeature {
+ public:
+  virtual ~RenderFeature() = default;
+  // Adds items to draw with the scene, before culling, shadows and sorting.
+  virtual void Collect(World& /*world*/, std::vector<DrawItem>& /*items*/) {}
+  // Draws over the frame after every camera; the renderer restores its own state afterwards.
+  virtual void DrawOverlay(const FrameView& /*view*/) {}
+};
+
+struct RenderSettings {
+  Color ambientSky{0.32f, 0.35f, 0.42f, 1.f};     // ambient from straight above
+  Color ambientGround{0.2f, 0.19f, 0.17f, 1.f};   // from straight below
+  int shadowMapSize = 2048;
+  float shadowDistance = 50.f;  // the camera's view is shadowed up to this distance
+};
+
+// What the last Render did, for tests and diagnostics.
+struct RenderStats {
+  int cameras = 0;
+  int drawn = 0;          // items drawn in the scene passes (summed over cameras)
+  int culled = 0;         // items outside a camera's view
+  int shadowCasters = 0;  // items drawn into shadow maps
+  bool shadows = false;   // whether a shadow map was used
+};
+
+class Renderer {
+ public:
+  // Compiles the shaders; throws std::runtime_error when the driver refuses them.
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Draws one frame into `framebuffer` (0: the window's), of width × height pixels.
+  void Render(World& world, unsigned framebuffer, int width, int height);
+
+  void AddFeature(std::unique_ptr<RenderFeature> feature);
+  RenderSettings& settings() { return settings_; }
+  MeshCache& meshes() { return *meshes_; }
+  const RenderStats& stats() const { return stats_; }
+
+ private:
+  struct DirectionalLight {
+    Vector3 direction;
+    Vector3 radiance;  // colour × intensity
+    LightShadows shadows;
+  };
+  void CollectItems(World& world);
+  void CollectLights(World& world);
+  void RenderCamera(const Camera& camera, bool first, int width, int height, unsigned framebuffer);
+  void DrawLit(const DrawItem& item);
+
+  RenderSettings settings_;
+  std::unique_ptr<MeshCache> meshes_;
+  std::unique_ptr<LitProgram> lit_;
+  std::unique_ptr<DepthProgram> depth_;
+  std::unique_ptr<ShadowPass> shadow_;
+  std::vector<std::unique_ptr<RenderFeature>> features_;
+  std::vector<DrawItem> items_;
+  std::vector<DirectionalLight> lights_;
+  RenderStats stats_;
+};
+
+// Adds a feature to every renderer made from now on (process-wide; call before the window opens).
+void RegisterRenderFeature(std::function<std::unique_ptr<RenderFeature>()> make);
+
+}  // namespace engine::gl

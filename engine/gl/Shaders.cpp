@@ -1,0 +1,167 @@
+#include "engine/gl/Shaders.h"
+
+#include "engine/gl/GlHeaders.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace engine::gl {
+
+namespace {
+
+const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+uniform float uShadowNormalOffset;  // world units along the normal, against shadow acne
+out vec3 vNormal;
+out vec4 vShadow;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec3 n = uNormalMatrix * aNormal;
+  float len = length(n);
+  vNormal = n;
+  vShadow = uLightViewProjection * vec4(world.xyz + (len > 1e-6 ? n / len : vec3(0.0)) * uShadowNormalOffset, 1.0);
+  gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kLitFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vShadow;
+uniform vec4 uColor;
+uniform float uAlphaCutoff;  // below 0: no alpha test
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform int uLightCount;
+uniform vec3 uLightDirection[4];  // the way the light travels, unit length
+uniform vec3 uLightColor[4];      // colour × intensity
+uniform int uShadowLight;         // the light the shadow map belongs to, −1 for none
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadowTexel;
+uniform float uShadowBias;
+uniform int uShadowRadius;        // PCF kernel of (2r + 1)² taps; 0: one bilinear tap
+uniform bool uReceiveShadows;
+out vec4 fragColor;
+
+float lit() {
+  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float z = p.z - uShadowBias;
+  float sum = 0.0;
+  for (int y = -uShadowRadius; y <= uShadowRadius; ++y)
+    for (int x = -uShadowRadius; x <= uShadowRadius; ++x)
+      sum += textureLod(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, z), 0.0);
+  float side = float(2 * uShadowRadius + 1);
+  return sum / (side * side);
+}
+
+void main() {
+  if (uAlphaCutoff >= 0.0 && uColor.a < uAlphaCutoff) discard;
+  float len = length(vNormal);
+  vec3 n = len > 1e-6 ? vNormal / len : vec3(0.0, 1.0, 0.0);
+  vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  for (int i = 0; i < uLightCount; ++i) {
+    float lambert = max(dot(n, -uLightDirection[i]), 0.0);
+    if (lambert > 0.0 && i == uShadowLight && uReceiveShadows) lambert *= lit();
+    light += uLightColor[i] * lambert;
+  }
+  fragColor = vec4(uColor.rgb * light, uColor.a);
+}
+)";
+
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProjection;
+void main() { gl_Position = uLightViewProjection * uModel * vec4(aPosition, 1.0); }
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+GLuint Compile(GLenum stage, const char* source, const char* name) {
+  GLuint shader = glCreateShader(stage);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok == GL_TRUE) return shader;
+  GLint length = 0;
+  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+  glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+  glDeleteShader(shader);
+  throw std::runtime_error(fmt::format("{} {} shader: {}", name, stage == GL_VERTEX_SHADER ? "vertex" : "fragment",
+                                       log.data()));
+}
+
+}  // namespace
+
+Program::Program(const char* vertexSource, const char* fragmentSource, const char* name) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, name);
+  GLuint fs = 0;
+  try {
+    fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, name);
+  } catch (...) {
+    glDeleteShader(vs);
+    throw;
+  }
+  id_ = glCreateProgram();
+  glAttachShader(id_, vs);
+  glAttachShader(id_, fs);
+  glLinkProgram(id_);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+  if (ok == GL_TRUE) return;
+  GLint length = 0;
+  glGetProgramiv(id_, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+  glGetProgramInfoLog(id_, static_cast<GLsizei>(log.size()), nullptr, log.data());
+  glDeleteProgram(id_);
+  throw std::runtime_error(fmt::format("{} program: {}", name, log.data()));
+}
+
+Program::~Program() {
+  if (id_) glDeleteProgram(id_);
+}
+
+void Program::Use() const { glUseProgram(id_); }
+
+int Program::Uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+
+LitProgram::LitProgram() : program(kLitVertex, kLitFragment, "lit") {
+  model = program.Uniform("uModel");
+  normalMatrix = program.Uniform("uNormalMatrix");
+  viewProjection = program.Uniform("uViewProjection");
+  lightViewProjection = program.Uniform("uLightViewProjection");
+  shadowNormalOffset = program.Uniform("uShadowNormalOffset");
+  color = program.Uniform("uColor");
+  alphaCutoff = program.Uniform("uAlphaCutoff");
+  ambientSky = program.Uniform("uAmbientSky");
+  ambientGround = program.Uniform("uAmbientGround");
+  lightCount = program.Uniform("uLightCount");
+  lightDirection = program.Uniform("uLightDirection");
+  lightColor = program.Uniform("uLightColor");
+  shadowLight = program.Uniform("uShadowLight");
+  shadowMap = program.Uniform("uShadowMap");
+  shadowTexel = program.Uniform("uShadowTexel");
+  shadowBias = program.Uniform("uShadowBias");
+  shadowRadius = program.Uniform("uShadowRadius");
+  receiveShadows = program.Uniform("uReceiveShadows");
+}
+
+DepthProgram::DepthProgram() : program(kDepthVertex, kDepthFragment, "shadow depth") {
+  model = program.Uniform("uModel");
+  lightViewProjection = program.Uniform("uLightViewProjection");
+}
+
+}  // namespace engine::gl

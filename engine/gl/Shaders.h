@@ -1,0 +1,43 @@
+#pragma once
+// The renderer's shader programs (GLSL 330 core): the lit surface shader (Lambert with a
+// hemisphere ambient, directional lights, one shadow map with PCF) and the depth-only shader of
+// the shadow pass. A compile or link failure throws std::runtime_error with the driver's log.
+#include <string>
+
+namespace engine::gl {
+
+// Most directional lights a surface is lit by (the brightest first).
+inline constexpr int kMaxDirectionalLights = 4;
+
+class Program {
+ public:
+  Program(const char* vertexSource, const char* fragmentSource, const char* name);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  unsigned id() const { return id_; }
+  void Use() const;
+  // −1 when the program has no such active uniform.
+  int Uniform(const char* name) const;
+
+ private:
+  unsigned id_ = 0;
+};
+
+struct LitProgram {
+  LitProgram();
+  Program program;
+  int model, normalMatrix, viewProjection, lightViewProjection, shadowNormalOffset;
+  int color, alphaCutoff, ambientSky, ambientGround;
+  int lightCount, lightDirection, lightColor;
+  int shadowLight, shadowMap, shadowTexel, shadowBias, shadowRadius, receiveShadows;
+};
+
+struct DepthProgram {
+  DepthProgram();
+  Program program;
+  int model, lightViewProjection;
+};
+
+}  // namespace engine::gl

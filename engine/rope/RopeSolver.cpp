@@ -1,0 +1,319 @@
+#include "engine/rope/RopeSolver.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::rope {
+
+namespace {
+
+Quaternion Turned(const Quaternion& q, const Vector3& angle) {
+  Quaternion dq(0.f, angle.x, angle.y, angle.z);
+  Quaternion r = q + 0.5f * (dq * q);
+  return glm::normalize(r);
+}
+
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+enum : std::uint8_t { kFree = 0, kPinned = 1, kBound = 2 };
+
+// Displacement of particle p under positional impulse `p`.
+Vector3 Mobility(const Chain& c, const std::vector<Anchor>& anchors, int particle, const Vector3& p) {
+  switch (c.scratch.kind[static_cast<size_t>(particle)]) {
+    case kFree: {
+      const size_t i = static_cast<size_t>(particle);
+      return c.scratch.stiff[i] ? c.scratch.mobility[i] * p : c.particleInvMass * p;
+    }
+    case kPinned:
+      return Vector3(0.f);
+    default: {
+      const Anchor& a = anchors[static_cast<size_t>(c.scratch.anchor[static_cast<size_t>(particle)])];
+      return a.body->Mobility(a.body->Arm(a.arm0), p);
+    }
+  }
+}
+
+// One substep of one chain; `t` is the fraction of the fixed step reached at the substep's end.
+void Substep(ChainStep& cs, float h, float t, const Vector3& gravity) {
+  Chain& c = *cs.chain;
+  auto& sc = c.scratch;
+  const int n = c.count();
+  const int m = c.segments();
+  if (n < 2 || m != n - 1) return;
+  const size_t un = static_cast<size_t>(n), um = static_cast<size_t>(m);
+  sc.prev = c.x;
+  sc.kind.assign(un, kFree);
+  sc.anchor.assign(un, -1);
+  sc.n.resize(um);
+  sc.C.resize(um);
+  sc.diag.resize(um);
+  sc.off.resize(um);
+  sc.lambda.resize(um);
+  sc.cprime.resize(um);
+  sc.active.resize(um);
+  sc.P.resize(un);
+  sc.mobility.resize(un);
+  sc.rate.resize(um);
+  sc.stiff.resize(un);
+  if (c.tension.size() != um) c.tension.assign(um, 0.f);
+
+  // Predict free particles.
+  const float keep = std::max(0.f, 1.f - c.damping * h);
+  for (size_t i = 0; i < un; ++i) {
+    c.v[i] = (c.v[i] + gravity * h) * keep;
+    c.x[i] += c.v[i] * h;
+  }
+  // Anchored particles sit where their anchor is.
+  for (size_t k = 0; k < cs.anchors.size(); ++k) {
+    const Anchor& a = cs.anchors[k];
+    if (a.particle < 0 || a.particle >= n) continue;
+    const size_t p = static_cast<size_t>(a.particle);
+    sc.anchor[p] = static_cast<int>(k);
+    if (a.kind == Anchor::Kind::Body && a.body && a.body->movable()) {
+      sc.kind[p] = kBound;
+      c.x[p] = a.body->Point(a.arm0);
+    } else {
+      sc.kind[p] = kPinned;
+      c.x[p] = a.kind == Anchor::Kind::Body && a.body ? a.body->Point(a.arm0) : math::LerpUnclamped(a.from, a.to, t);
+    }
+  }
+
+  // Stretch constraints, tension only: C = |x[i+1] − x[i]| − rest[i], and a segment may pull but
+  // never push. Active set: start with every segment, drop those that would push (λ > 0), take back
+  // dropped ones that the solve leaves stretched; a few passes settle it.
+  for (size_t i = 0; i < um; ++i) {
+    Vector3 d = c.x[i + 1] - c.x[i];
+    float len = glm::length(d);
+    sc.C[i] = len - c.rest[i];
+    sc.n[i] = len > 1e-9f ? d / len : Vector3(0.f);
+    sc.active[i] = len > 1e-9f;
+  }
+  // Geometric stiffness: a taut rope resists being moved across itself in proportion to its
+  // tension. The linearised solve alone treats that sideways stiffness explicitly, which sets a
+  // tension limit per substep (beyond it the rope jitters or blows up); giving each free particle
+  // the sideways inertia of its segments' tension keeps any tension stable. The bound used is the
+  // diagonal plus the neighbours' coupling (Gershgorin), twice the diagonal: the zig-zag mode needs
+  // it. The tension is the last substep's, raised to this substep's when the solve finds it higher.
+  sc.guess.assign(c.tension.begin(), c.tension.end());
+  auto soften = [&] {
+    const float mass = 1.f / c.particleInvMass;
+    for (size_t p = 0; p < un; ++p) {
+      glm::mat3 K(0.f);
+      bool any = false;
+      for (size_t seg : {p - 1, p}) {
+        if (seg >= um || sc.guess[seg] <= 0.f) continue;  // p − 1 wraps for p = 0
+        const Vector3& d = sc.n[seg];
+        const float k = 2.f * sc.guess[seg] / std::max(sc.C[seg] + c.rest[seg], 1e-6f);
+        K += k * (glm::mat3(1.f) - glm::outerProduct(d, d));
+        any = true;
+      }
+      sc.stiff[p] = any;
+      if (any) sc.mobility[p] = glm::inverse(glm::mat3(mass) + K);
+    }
+  };
+  const float invH2 = 1.f / (h * h);
+  // Stretch damping (XPBD with damping): the pull has an extra part proportional to the rate of
+  // stretch. With α = compliance·l and β = stretchDamping / l, γ = αβ/h is the same for every
+  // segment, so the system stays symmetric: ((1 + γ) J M Jᵀ + α̃) λ = −C − γ J (x − x_prev).
+  const float gamma = c.compliance > 0.f ? c.compliance * c.stretchDamping / h : 0.f;
+  const float gain = 1.f + gamma;
+  if (gamma > 0.f)
+    for (size_t i = 0; i < um; ++i)
+      sc.rate[i] = glm::dot(sc.n[i], (c.x[i + 1] - sc.prev[i + 1]) - (c.x[i] - sc.prev[i]));
+  auto build = [&] {
+    for (size_t i = 0; i < um; ++i) {
+      const int a = static_cast<int>(i), b = a + 1;
+      const Vector3& ni = sc.n[i];
+      sc.diag[i] = gain * (glm::dot(ni, Mobility(c, cs.anchors, a, ni)) + glm::dot(ni, Mobility(c, cs.anchors, b, ni))) +
+                   c.compliance * c.rest[i] * invH2;
+      // Coupling of rows i and i + 1 through their shared particle.
+      sc.cprime[i] = i + 1 < um ? -gain * glm::dot(ni, Mobility(c, cs.anchors, b, sc.n[i + 1])) : 0.f;
+    }
+  };
+  // Both ends immovable and no compliance: nothing to solve.
+  auto solvable = [&](size_t i) { return sc.n[i] != Vector3(0.f) && sc.diag[i] > 1e-12f; };
+  for (int pass = 0; pass < 6; ++pass) {
+    soften();
+    build();
+    for (size_t i = 0; i < um; ++i)
+      if (!solvable(i)) sc.active[i] = 0;
+    // Thomas algorithm on the active rows (inactive rows: λ = 0). The matrix is symmetric, positive
+    // definite and diagonally dominant, so no pivoting is needed.
+    float prevC = 0.f, prevL = 0.f;
+    for (size_t i = 0; i < um; ++i) {
+      const bool on = sc.active[i];
+      const float diag = on ? sc.diag[i] : 1.f;
+      const float lower = on && i > 0 && sc.active[i - 1] ? sc.cprime[i - 1] : 0.f;
+      const float upper = on && i + 1 < um && sc.active[i + 1] ? sc.cprime[i] : 0.f;
+      const float rhs = on ? -sc.C[i] - (gamma > 0.f ? gamma * sc.rate[i] : 0.f) : 0.f;
+      const float denom = diag - lower * prevC;
+      sc.off[i] = upper / denom;
+      sc.lambda[i] = (rhs - lower * prevL) / denom;
+      prevC = sc.off[i];
+      prevL = sc.lambda[i];
+    }
+    for (size_t i = um - 1; i-- > 0;) sc.lambda[i] -= sc.off[i] * sc.lambda[i + 1];
+    bool changed = false;
+    for (size_t i = 0; i < um; ++i) {
+      if (sc.active[i]) {
+        if (sc.lambda[i] > 0.f) {
+          sc.active[i] = 0;
+          changed = true;
+        } else if (-sc.lambda[i] > 1.25f * sc.guess[i] + 1e-9f) {
+          sc.guess[i] = -sc.lambda[i];  // tension rose: solve again with its sideways stiffness
+          changed = true;
+        }
+      } else if (solvable(i)) {
+        // Dropped: does the solve stretch it? C after ≈ C + n·(Δx[i+1] − Δx[i]).
+        const size_t a = i, b = i + 1;
+        Vector3 Pa = (a > 0 ? sc.lambda[a - 1] * sc.n[a - 1] : Vector3(0.f)) - sc.lambda[a] * sc.n[a];
+        Vector3 Pb = sc.lambda[b - 1] * sc.n[b - 1] - (b < um ? sc.lambda[b] * sc.n[b] : Vector3(0.f));
+        float after = sc.C[i] + glm::dot(sc.n[i], Mobility(c, cs.anchors, static_cast<int>(b), Pb) -
+                                                       Mobility(c, cs.anchors, static_cast<int>(a), Pa));
+        if (after > 1e-7f) {
+          sc.active[i] = 1;
+          changed = true;
+        }
+      }
+    }
+    if (!changed) break;
+  }
+  for (size_t i = 0; i < um; ++i) {
+    if (!sc.active[i] || sc.lambda[i] > 0.f) sc.lambda[i] = 0.f;
+    c.tension[i] = -sc.lambda[i];
+  }
+
+  // Corrections: Δx = M Jᵀ λ.
+  for (size_t p = 0; p < un; ++p) {
+    Vector3 P(0.f);
+    if (p > 0) P += sc.lambda[p - 1] * sc.n[p - 1];
+    if (p < um) P -= sc.lambda[p] * sc.n[p];
+    switch (sc.kind[p]) {
+      case kFree:
+        c.x[p] += Mobility(c, cs.anchors, static_cast<int>(p), P);
+        break;
+      case kPinned:
+        break;
+      default: {
+        const Anchor& a = cs.anchors[static_cast<size_t>(sc.anchor[p])];
+        a.body->ApplyPositional(a.body->Arm(a.arm0), P, h);
+        c.x[p] = a.body->Point(a.arm0);
+      }
+    }
+  }
+  const float invH = 1.f / h;
+  for (size_t p = 0; p < un; ++p) c.v[p] = (c.x[p] - sc.prev[p]) * invH;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- body proxy
+
+void BodyProxy::Begin(const Vector3& centre, const Vector3& linear, const Vector3& angular, float inverseMass,
+                      const glm::mat3& inverseInertia, const Vector3& gravityAcceleration, float linearDrag,
+                      float angularDragValue) {
+  comStart = com = centre;
+  turn = Quaternion(1, 0, 0, 0);
+  velocity = linear;
+  angularVelocity = angular;
+  invMass = inverseMass;
+  invInertia = inverseInertia;
+  gravity = gravityAcceleration;
+  drag = linearDrag;
+  angularDrag = angularDragValue;
+  linearImpulse = angularImpulse = Vector3(0.f);
+}
+
+Vector3 BodyProxy::Mobility(const Vector3& arm, const Vector3& p) const {
+  return p * invMass + glm::cross(invInertia * glm::cross(arm, p), arm);
+}
+
+void BodyProxy::Predict(float h) {
+  if (movable()) {
+    velocity = (velocity + gravity * h) * std::max(0.f, 1.f - drag * h);
+    angularVelocity *= std::max(0.f, 1.f - angularDrag * h);
+  }
+  com += velocity * h;
+  if (glm::dot(angularVelocity, angularVelocity) > 0.f) turn = Turned(turn, angularVelocity * h);
+}
+
+void BodyProxy::ApplyPositional(const Vector3& arm, const Vector3& p, float h) {
+  if (!movable()) return;
+  Vector3 angle = invInertia * glm::cross(arm, p);
+  com += p * invMass;
+  turn = Turned(turn, angle);
+  velocity += p * (invMass / h);
+  angularVelocity += angle / h;
+  linearImpulse += p / h;
+  angularImpulse += glm::cross(arm, p / h);
+}
+
+// ---------------------------------------------------------------- chain
+
+float Chain::restLength() const {
+  float sum = 0.f;
+  for (float r : rest) sum += r;
+  return sum;
+}
+
+float Chain::currentLength() const {
+  float sum = 0.f;
+  for (size_t i = 0; i + 1 < x.size(); ++i) sum += glm::length(x[i + 1] - x[i]);
+  return sum;
+}
+
+void Chain::Layout(const Vector3& a, const Vector3& b, float restLength, int segmentCount) {
+  segmentCount = std::max(1, segmentCount);
+  const size_t n = static_cast<size_t>(segmentCount) + 1;
+  x.resize(n);
+  v.assign(n, Vector3(0.f));
+  rest.assign(n - 1, restLength / static_cast<float>(segmentCount));
+  tension.assign(n - 1, 0.f);
+  for (size_t i = 0; i < n; ++i) x[i] = math::LerpUnclamped(a, b, static_cast<float>(i) / static_cast<float>(segmentCount));
+}
+
+bool Chain::finite() const {
+  for (size_t i = 0; i < x.size(); ++i)
+    if (!Finite(x[i]) || !Finite(v[i])) return false;
+  for (float r : rest)
+    if (!std::isfinite(r)) return false;
+  return true;
+}
+
+int Chain::Split(int s, float nearRest) {
+  const size_t us = static_cast<size_t>(s);
+  const float whole = rest[us];
+  const float f = whole > 0.f ? math::Clamp01(nearRest / whole) : 0.5f;
+  Vector3 px = math::LerpUnclamped(x[us], x[us + 1], f);
+  Vector3 pv = math::LerpUnclamped(v[us], v[us + 1], f);
+  x.insert(x.begin() + s + 1, px);
+  v.insert(v.begin() + s + 1, pv);
+  rest[us] = nearRest;
+  rest.insert(rest.begin() + s + 1, whole - nearRest);
+  if (tension.size() + 1 == rest.size()) tension.insert(tension.begin() + s + 1, tension[us]);
+  return s + 1;
+}
+
+void Chain::Remove(int p) {
+  const size_t up = static_cast<size_t>(p);
+  rest[up - 1] += rest[up];
+  rest.erase(rest.begin() + p);
+  if (tension.size() == rest.size() + 1) tension.erase(tension.begin() + p);
+  x.erase(x.begin() + p);
+  v.erase(v.begin() + p);
+}
+
+// ---------------------------------------------------------------- step
+
+void Step(std::span<ChainStep> chains, std::span<BodyProxy* const> bodies, const StepSettings& settings) {
+  const int substeps = std::max(1, settings.substeps);
+  if (!(settings.dt > 0.f)) return;
+  const float h = settings.dt / static_cast<float>(substeps);
+  for (int s = 0; s < substeps; ++s) {
+    const float t = static_cast<float>(s + 1) / static_cast<float>(substeps);
+    for (BodyProxy* b : bodies) b->Predict(h);
+    for (ChainStep& cs : chains) Substep(cs, h, t, settings.gravity);
+  }
+}
+
+}  // namespace engine::rope

@@ -1,0 +1,129 @@
+#pragma once
+// The rope solver: extended position-based dynamics (XPBD) on particle chains, with substeps.
+//
+// It knows nothing of scenes or components. Each fixed step the rope system hands it the chains,
+// their anchors (particles pinned to a moving point, or bound to a point of a rigid body) and one
+// proxy per rigid body those anchors touch; the solver advances everything by `dt` in `substeps`
+// equal substeps. Per substep:
+//   1. every body proxy predicts its motion (gravity, drag, velocity);
+//   2. every chain predicts its free particles (gravity, damping), moves pinned particles along
+//      their pin path and puts body-bound particles on their body point, then solves all of its
+//      stretch constraints at once: one linearised XPBD step, exact for the chain (a tridiagonal
+//      system solved directly), tension only (a slack segment pushes nothing);
+//   3. a body-bound particle's correction goes to its body proxy as a positional impulse, weighted
+//      by the body's mass and inertia at that point; the proxy remembers the matching impulse, which
+//      the rope system hands to the physics engine after the step.
+// A direct solve per substep means the rope's stretch matches its compliance whatever the particle
+// count, the particle mass or the load: a 0.03-mass particle holding a 100-mass body converges in
+// one step, where Gauss-Seidel sweeps would need hundreds.
+#include "engine/core/Math.h"
+
+#include <glm/mat3x3.hpp>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace engine::rope {
+
+// What a rigid body looks like to the rope during one fixed step: its predicted motion, corrected
+// by the ropes bound to it. Filled from the physics body before the step, read back after it.
+struct BodyProxy {
+  Vector3 comStart{0.f};       // centre of mass at the start of the step
+  Vector3 com{0.f};            // predicted and corrected centre of mass
+  Quaternion turn{1, 0, 0, 0};  // rotation since the start of the step
+  Vector3 velocity{0.f};
+  Vector3 angularVelocity{0.f};  // radians per second, world space
+  float invMass = 0.f;           // 0: the body does not move for the rope (kinematic, static)
+  glm::mat3 invInertia{0.f};     // world space, at the start of the step
+  Vector3 gravity{0.f};          // the acceleration the physics engine will add (zero without gravity)
+  float drag = 0.f, angularDrag = 0.f;  // v ← v·max(0, 1 − drag·dt), as the physics engine does
+
+  // What the ropes gave the body this step: linear impulse, and angular impulse about comStart.
+  Vector3 linearImpulse{0.f};
+  Vector3 angularImpulse{0.f};
+
+  // Sets the start-of-step state; clears the recorded impulses.
+  void Begin(const Vector3& centre, const Vector3& linear, const Vector3& angular, float inverseMass,
+             const glm::mat3& inverseInertia, const Vector3& gravityAcceleration, float linearDrag,
+             float angularDragValue);
+  bool movable() const { return invMass > 0.f; }
+  // The current world position of a body point given by its arm from the centre at the step's start.
+  Vector3 Point(const Vector3& arm0) const { return com + turn * arm0; }
+  Vector3 Arm(const Vector3& arm0) const { return turn * arm0; }
+  // Displacement of the point at `arm` under positional impulse `p` (mass and inertia).
+  Vector3 Mobility(const Vector3& arm, const Vector3& p) const;
+  // Advances one substep of length h without the ropes.
+  void Predict(float h);
+  // Applies positional impulse `p` (impulse × h) at `arm`: moves and turns the body, changes its
+  // velocities, and records the impulse p / h.
+  void ApplyPositional(const Vector3& arm, const Vector3& p, float h);
+};
+
+// A particle chain: particle i and i + 1 are joined by segment i of rest length rest[i].
+struct Chain {
+  std::vector<Vector3> x;      // positions, world space
+  std::vector<Vector3> v;      // velocities
+  std::vector<float> rest;     // size count − 1
+  std::vector<float> tension;  // per segment: the last substep's pull, as a positional impulse (−λ)
+  float particleInvMass = 1.f;  // every particle has the same mass
+  float compliance = 0.f;       // strain per unit of tension: a segment of rest l stretches by compliance·l·T
+  float stretchDamping = 0.f;   // extra pull per unit of strain rate (force × seconds)
+  float damping = 0.f;          // velocity damping per second
+
+  int count() const { return static_cast<int>(x.size()); }
+  int segments() const { return static_cast<int>(rest.size()); }
+  float restLength() const;
+  // Sum of the segment lengths of the simulated shape.
+  float currentLength() const;
+  // Particles evenly on the straight line from a to b, at rest, `segmentCount` segments of equal rest
+  // length restLength / segmentCount (restLength may differ from the distance: slack or stretched).
+  void Layout(const Vector3& a, const Vector3& b, float restLength, int segmentCount);
+  bool finite() const;
+
+  // Inserts a particle inside segment s, splitting its rest length into `nearRest` (on the side of
+  // particle s) and the remainder; the new particle sits on the segment's current line at the same
+  // fraction, with the interpolated velocity. Nothing else moves. Returns the new particle's index.
+  int Split(int s, float nearRest);
+  // Removes particle p (not an end): segments p − 1 and p become one whose rest is their sum. Nothing
+  // else moves.
+  void Remove(int p);
+
+  // Per-step working memory.
+  struct Scratch {
+    std::vector<Vector3> prev, n, P;
+    std::vector<glm::mat3> mobility;  // free particles: (m + sideways tension stiffness)⁻¹
+    std::vector<float> guess, rate;
+    std::vector<float> C, diag, off, lambda, cprime;
+    std::vector<std::uint8_t> active, kind, stiff;
+    std::vector<int> anchor;
+  } scratch;
+};
+
+// What holds a particle during a step.
+struct Anchor {
+  enum class Kind { Pin, Body };
+  int particle = 0;
+  Kind kind = Kind::Pin;
+  // Pin: the particle moves from `from` to `to` over the step, linearly across the substeps.
+  Vector3 from{0.f}, to{0.f};
+  // Body: the particle is the body point at arm0 (from the centre at the step's start).
+  BodyProxy* body = nullptr;
+  Vector3 arm0{0.f};
+};
+
+struct ChainStep {
+  Chain* chain = nullptr;
+  std::vector<Anchor> anchors;
+};
+
+struct StepSettings {
+  float dt = 0.02f;
+  int substeps = 8;
+  Vector3 gravity{0.f, -9.81f, 0.f};
+};
+
+// Advances chains and body proxies together by settings.dt.
+void Step(std::span<ChainStep> chains, std::span<BodyProxy* const> bodies, const StepSettings& settings);
+
+}  // namespace engine::rope
