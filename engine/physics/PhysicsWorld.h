@@ -6,14 +6,15 @@
 //   1. sync, per scene: pending structure changes (bodies, compound shapes, joints), then moved
 //      transforms (kinematic targets, teleports of dynamic bodies, moved static colliders);
 //   2. drag on every dynamic body: v ← v·max(0, 1 − drag·dt), ω likewise with angularDrag;
-//   3. step listeners of phase BeforeBodies (forces and impulses given here act in this step);
+//   3. step listeners of phase BeforeBodies — the rope solver's: bodies are where the last step left
+//      them, drag is applied; forces and impulses given here act in this step's integration;
 //   4. integration: `substeps()` Bullet steps of dt/substeps (kinematic bodies interpolated toward
 //      their targets, accumulated forces applied in each);
 //   5. dynamic bodies' poses written to their transforms (hierarchy order; non-finite states are
 //      frozen and reported instead), kinematic MovePosition targets written;
-//   6. step listeners of phase AfterBodies — where the rope solver runs: bodies are integrated and
-//      their transforms current; impulses given here (Rigidbody::ApplyImpulseAtPoint) change the
-//      velocities that the next step integrates;
+//   6. step listeners of phase AfterBodies: bodies are integrated and their transforms current;
+//      impulses given here (Rigidbody::ApplyImpulseAtPoint) change the velocities that the next
+//      step integrates;
 //   7. broken joints removed; trigger overlaps recomputed and exits, then enters, reported.
 // Listeners run once per fixed step (not per scene), in the order they were added within a
 // phase, also while no scene has physics. An exception from a listener is logged and the step goes

@@ -17,6 +17,9 @@ namespace engine {
 namespace {
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// Faster than this a target is not moving but jumping: it is followed at once, never carried on.
+constexpr float kTeleportSpeed = 250.f;
+
 std::string GroupName(const ParticleGroup& g) {
   switch (g.kind) {
     case ParticleGroup::Kind::First:
@@ -157,7 +160,6 @@ bool ParticleAttachment::Prepare(rope::Anchor& out, rope::RopeSystem& system) {
     if (!Finite(offset_)) offset_ = Vector3(0.f);
     Restart(t->TransformPoint(offset_), ts.fixedTime);
     lastVersion_ = version;
-    lastStepFrame_ = ts.frameCount;
     bound_ = true;
   }
   const Vector3 point = t->TransformPoint(offset_);
@@ -174,7 +176,6 @@ bool ParticleAttachment::Prepare(rope::Anchor& out, rope::RopeSystem& system) {
         out.arm0 = point - proxy->comStart;
         Restart(point, ts.fixedTime);
         lastVersion_ = version;
-        lastStepFrame_ = ts.frameCount;
         return true;
       }
     } else if (!body && !warnedNoBody_) {
@@ -196,23 +197,24 @@ bool ParticleAttachment::Prepare(rope::Anchor& out, rope::RopeSystem& system) {
   out.from = lastPoint_;
   out.to = NextPin(point, ts);
   lastPoint_ = out.to;
-  lastStepFrame_ = ts.frameCount;
   return true;
 }
 
 void ParticleAttachment::Restart(const Vector3& point, double time) {
   latest_ = {time, point};
   hasPrevious_ = false;
+  moves_ = 0;
   lastPoint_ = point;
 }
 
 void ParticleAttachment::Observe(const Vector3& point, double time, float took) {
   if (point == latest_.point) return;  // touched, not moved
-  if (time <= latest_.time) time = latest_.time + 1e-6;
-  // A target that had been resting moved within the one frame (or step) that moved it: its speed
-  // is that move over that time, not over the rest before.
+  // The move was made within the frame (or step) that made it: its speed is the move over that
+  // time, whatever rest came before.
   const double began = time - std::max(static_cast<double>(took), 1e-4);
-  previous_ = began > latest_.time ? Sample{began, latest_.point} : latest_;
+  // Moves in consecutive frames are a motion; a lone move is a jump.
+  moves_ = hasPrevious_ && latest_.time >= began - 1e-6 ? moves_ + 1 : 1;
+  previous_ = {began, latest_.point};
   hasPrevious_ = true;
   latest_ = {time, point};
 }
@@ -222,10 +224,12 @@ Vector3 ParticleAttachment::NextPin(const Vector3& point, const TimeState& ts) {
   const double interval = latest_.time - previous_.time;
   if (!hasPrevious_ || !(interval > 0.0) || interval > 0.5) return point;  // no velocity known: follow at once
   const Vector3 velocity = (latest_.point - previous_.point) / static_cast<float>(interval);
-  // Ahead along that velocity while the target is moving (it moved in the last frame), for up to
-  // that frame's length or a sample interval: the frame's Update moves it only after these steps.
+  if (glm::length(velocity) > kTeleportSpeed) return point;  // not a motion to carry on: a jump
+  // Ahead along that velocity while the target is in motion (moved in consecutive frames, the last
+  // one just before this frame), for up to this frame's length or a sample interval: the frame's
+  // Update moves it only after these steps.
   const double ahead = end - latest_.time;
-  const bool moving = latest_.time >= ts.time - static_cast<double>(ts.deltaTime) - 1e-6;
+  const bool moving = moves_ >= 2 && latest_.time >= ts.time - static_cast<double>(ts.deltaTime) - 1e-6;
   const double window = std::max(interval, static_cast<double>(ts.deltaTime));
   Vector3 aim = point;
   if (moving && ahead > 0.0 && ahead <= window + 1e-6) aim += velocity * static_cast<float>(ahead);

@@ -7,11 +7,12 @@
 // head resting on a connector to the stretcher stays on the connector).
 //
 //   Static   the particle follows the target point; nothing pulls back on the target.
-//   Dynamic  the particle and the target's rigid body (the first Rigidbody on the target or above
-//            it) pull each other: the point is part of the body, with the body's mass and inertia,
-//            and the rope's pull goes to the body inside the physics step. A kinematic
-//            or absent body does not yield, so the particle follows it as if static (a missing body
-//            is reported once, as that is usually a mistake).
+//   Dynamic  the particle and the target's rigid body (the first enabled Rigidbody on the target
+//            or above it) pull each other: the point is part of the body, with the body's mass and
+//            inertia, and the rope's pull goes to the body inside the physics step. A kinematic or
+//            absent body does not yield, so the particle follows it as if static (a missing body is
+//            reported once, as that is usually a mistake). So an attachment that is to lift a load
+//            once retargeted to it can be Dynamic from the start, while it follows a kinematic head.
 //
 // Targets moved inside the fixed steps (FixedUpdate, physics) are followed step by step. Targets
 // moved between frames (Update, tweens, routines) are sampled with the game time of the frame that
@@ -127,9 +128,9 @@ class ParticleAttachment : public Behaviour {
   Vector3 NextPin(const Vector3& point, const TimeState& ts);
   Sample latest_, previous_;
   bool hasPrevious_ = false;
+  int moves_ = 0;  // consecutive frames (or steps) in which the target moved
   Vector3 lastPoint_{0.f};
   std::uint32_t lastVersion_ = 0;
-  std::uint64_t lastStepFrame_ = ~0ull;
   bool warnedNoTarget_ = false;
   bool warnedNoBody_ = false;
   bool warnedNoRope_ = false;

@@ -51,7 +51,6 @@ void Substep(ChainStep& cs, float h, float t, const Vector3& gravity) {
   sc.lambda.resize(um);
   sc.cprime.resize(um);
   sc.active.resize(um);
-  sc.P.resize(un);
   sc.mobility.resize(un);
   sc.rate.resize(um);
   sc.stiff.resize(un);
@@ -96,19 +95,24 @@ void Substep(ChainStep& cs, float h, float t, const Vector3& gravity) {
   // it. The tension is the last substep's, raised to this substep's when the solve finds it higher.
   sc.guess.assign(c.tension.begin(), c.tension.end());
   auto soften = [&] {
-    const float mass = 1.f / c.particleInvMass;
+    const float w = c.particleInvMass;
     for (size_t p = 0; p < un; ++p) {
-      glm::mat3 K(0.f);
-      bool any = false;
-      for (size_t seg : {p - 1, p}) {
-        if (seg >= um || sc.guess[seg] <= 0.f) continue;  // p − 1 wraps for p = 0
-        const Vector3& d = sc.n[seg];
-        const float k = 2.f * sc.guess[seg] / std::max(sc.C[seg] + c.rest[seg], 1e-6f);
-        K += k * (glm::mat3(1.f) - glm::outerProduct(d, d));
-        any = true;
+      const bool left = p > 0 && sc.guess[p - 1] > 0.f, right = p < um && sc.guess[p] > 0.f;
+      sc.stiff[p] = left || right;
+      if (!sc.stiff[p]) continue;
+      auto k = [&](size_t seg) { return 2.f * sc.guess[seg] / std::max(sc.C[seg] + c.rest[seg], 1e-6f); };
+      const float kl = left ? k(p - 1) : 0.f, kr = right ? k(p) : 0.f;
+      const Vector3 nl = left ? sc.n[p - 1] : sc.n[p], nr = right ? sc.n[p] : sc.n[p - 1];
+      if (glm::dot(nl, nr) > 0.995f) {
+        // (Nearly) straight through the particle: stiff across the one direction, free along it.
+        const Vector3 a = glm::normalize(nl + nr);
+        const float soft = 1.f / (1.f + w * (kl + kr));
+        sc.mobility[p] = w * (soft * glm::mat3(1.f) + (1.f - soft) * glm::outerProduct(a, a));
+      } else {
+        const glm::mat3 I(1.f);
+        const glm::mat3 K = kl * (I - glm::outerProduct(nl, nl)) + kr * (I - glm::outerProduct(nr, nr));
+        sc.mobility[p] = glm::inverse(glm::mat3(1.f / w) + K);
       }
-      sc.stiff[p] = any;
-      if (any) sc.mobility[p] = glm::inverse(glm::mat3(mass) + K);
     }
   };
   const float invH2 = 1.f / (h * h);

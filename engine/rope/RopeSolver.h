@@ -5,14 +5,18 @@
 // their anchors (particles pinned to a moving point, or bound to a point of a rigid body) and one
 // proxy per rigid body those anchors touch; the solver advances everything by `dt` in `substeps`
 // equal substeps. Per substep:
-//   1. every body proxy predicts its motion (gravity, drag, velocity);
+//   1. every body proxy predicts its motion (velocity, gravity);
 //   2. every chain predicts its free particles (gravity, damping), moves pinned particles along
 //      their pin path and puts body-bound particles on their body point, then solves all of its
 //      stretch constraints at once: one linearised XPBD step, exact for the chain (a tridiagonal
-//      system solved directly), tension only (a slack segment pushes nothing);
+//      system solved directly), with
+//        - tension only: a slack segment pushes nothing (an active set of a few passes);
+//        - stretch damping (XPBD's damping term): the pull grows with the rate of stretch;
+//        - geometric stiffness: each free particle is given the sideways inertia of its segments'
+//          tension, without which a linearised step is unstable under high tension;
 //   3. a body-bound particle's correction goes to its body proxy as a positional impulse, weighted
-//      by the body's mass and inertia at that point; the proxy remembers the matching impulse, which
-//      the rope system hands to the physics engine after the step.
+//      by the body's mass and inertia at that point; the proxy sums the matching impulses, which the
+//      rope system hands to the physics engine for the step.
 // A direct solve per substep means the rope's stretch matches its compliance whatever the particle
 // count, the particle mass or the load: a 0.03-mass particle holding a 100-mass body converges in
 // one step, where Gauss-Seidel sweeps would need hundreds.
@@ -91,7 +95,7 @@ struct Chain {
 
   // Per-step working memory.
   struct Scratch {
-    std::vector<Vector3> prev, n, P;
+    std::vector<Vector3> prev, n;
     std::vector<glm::mat3> mobility;  // free particles: (m + sideways tension stiffness)⁻¹
     std::vector<float> guess, rate;
     std::vector<float> C, diag, off, lambda, cprime;

@@ -103,6 +103,18 @@ TEST_F(AttachmentTest, TargetMovedPerFrameIsFollowedAtItsOwnSpeedThroughUnevenAn
   // Where the helicopter was at the end of the last step (it moved on in the Update after it).
   const double behind = world.time().time - world.time().fixedTime;
   EXPECT_NEAR(rope.particlePosition(0).y, heli.transform().position().y - 8.f * static_cast<float>(behind), 1e-3f);
+
+  // It stops, then jumps half a unit in one frame: a jump is not a motion to carry on, so the
+  // particle lands on the new place without overshooting it.
+  heli.GetComponent<Mover>()->perSecond = Vector3(0.f);
+  for (int i = 0; i < 10; ++i) world.RunFrame(1.f / 60.f);
+  const Vector3 landing = heli.transform().position() + Vector3(0.5f, 0.f, 0.f);
+  heli.transform().SetPosition(landing);
+  for (int i = 0; i < 6; ++i) {
+    world.RunFrame(1.f / 60.f);
+    EXPECT_LE(rope.particlePosition(0).x, landing.x + 1e-4f) << "frame " << i;
+  }
+  EXPECT_VEC_NEAR(rope.particlePosition(0), landing, 1e-4f);
 }
 
 // A target moved in FixedUpdate is where its particle is, every step; a teleport is followed at once.

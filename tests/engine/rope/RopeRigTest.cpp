@@ -176,18 +176,30 @@ TEST_F(RopeRigTest, TwoRopesLiftTheStretcherAndTheRagdollStaysOnIt) {
   EXPECT_GE(cap.count(log::Level::Info, "rope rig: t="), 12) << "a report per second";
 }
 
-TEST_F(RopeRigTest, HoldsUnderTimeScaleQuarter) {
-  Time::SetTimeScale(0.25f);
-  ClimbRecord r = Run([](int) { return 1.f / 60.f; });
+// Frame times that do not match the fixed step, match it exactly, spike to 1/3 s, or are scaled.
+struct Timing {
+  const char* name;
+  float timeScale;
+  float (*frame)(int);
+};
+class RopeRigTiming : public RopeRigTest, public ::testing::WithParamInterface<Timing> {};
+
+TEST_P(RopeRigTiming, HoldsTheSameWay) {
+  rig->report = false;
+  Time::SetTimeScale(GetParam().timeScale);
+  ClimbRecord r = Run(GetParam().frame);
   Time::SetTimeScale(1.f);
   ExpectHeldClimb(r);
 }
 
-TEST_F(RopeRigTest, HoldsThroughOneThirdSecondFrameSpikes) {
-  rig->report = false;
-  ClimbRecord r = Run([](int i) { return i % 40 == 39 ? 1.f / 3.f : 1.f / 60.f; });
-  ExpectHeldClimb(r);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RopeRigTiming,
+    ::testing::Values(Timing{"QuarterTimeScale", 0.25f, [](int) { return 1.f / 60.f; }},
+                      Timing{"OneThirdSecondSpikes", 1.f, [](int i) { return i % 40 == 39 ? 1.f / 3.f : 1.f / 60.f; }},
+                      Timing{"FramesOfOneFixedStep", 1.f, [](int) { return 0.02f; }},
+                      Timing{"ThirtyPerSecond", 1.f, [](int) { return 1.f / 30.f; }},
+                      Timing{"Uneven", 1.f, [](int i) { return (i % 3 == 0 ? 0.7f : 1.15f) / 60.f; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RopeRigTest, WithOneRopeAtOneEndTheRagdollSlidesOff) {
   // Only rope A is tied to the stretcher (at one end); rope B's head is let go and it dangles.

@@ -99,9 +99,10 @@ TEST_P(HangingLoad, StretchMatchesComplianceAndTheLoadHangsStill) {
   const float rest = 6.f;
   rig.chain.Layout(rig.top, rig.body.Point(rig.bodyLocal), rest, c.segments);
   rig.chain.compliance = c.compliance;
+  rig.chain.stretchDamping = 500.f;
   rig.chain.damping = 0.1f;
   rig.chain.particleInvMass = static_cast<float>(c.segments + 1) / c.ropeMass;
-  for (int i = 0; i < 1500; ++i) rig.Step();
+  for (int i = 0; i < 600; ++i) rig.Step();
 
   // Tension grows from the load at the bottom to load + rope weight at the top. The end particles'
   // masses are the pin's and the body's, so segment k from the bottom carries the load and k
@@ -135,9 +136,10 @@ TEST(RopeCoupling, OffCentreLoadSwingsUnderItsAttachmentAndSettles) {
   rig.body.com = Vector3(-0.8f, 1.f, 0.f);  // attachment point right under the pin
   rig.chain.Layout(rig.top, rig.body.Point(rig.bodyLocal), 7.f, 20);
   rig.chain.compliance = 1e-4f;
+  rig.chain.stretchDamping = 500.f;
   rig.chain.particleInvMass = 21.f;
   float minAngular = 0.f;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 2000; ++i) {
     rig.Step();
     rig.body.w *= 0.99f;  // angular drag
     minAngular = std::max(minAngular, glm::length(rig.body.w));
