@@ -1,5 +1,6 @@
 // The cost of the frame's behaviour dispatch against plain virtual calls, and the allocations of a
 // steady-state frame (counted with a replaced global operator new).
+#include "AllocationCounter.h"
 #include "BenchRatio.h"
 #include "engine/core/World.h"
 
@@ -9,20 +10,6 @@
 #include <new>
 #include <vector>
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// GCC sees malloc/free through the replaced operators and warns about a mismatch that is not one.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -88,12 +75,12 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
   }
   for (int i = 0; i < 120; ++i) world.RunFrame(1.f / 60.f);  // warm-up
   long long frames = 0;
-  long long before = g_allocations.load();
+  long long before = bench::Allocations();
   for (auto _ : state) {
     world.RunFrame(1.f / 60.f);
     ++frames;
   }
-  long long allocations = g_allocations.load() - before;
+  long long allocations = bench::Allocations() - before;
   state.counters["allocations_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
   std::printf("steady-state frame allocations: %lld in %lld frames\n", allocations, frames);
 }

@@ -5,6 +5,7 @@
 //
 // Each case runs 9 times, interleaved, and the ratios are taken between medians: single runs of a
 // few nanoseconds swing by tens of percent on a shared machine.
+#include "AllocationCounter.h"
 #include "BenchRatio.h"
 #include "engine/core/Object.h"
 #include "framework/signals/SignalBus.h"
@@ -21,20 +22,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// GCC sees malloc/free through the replaced operators and warns about a mismatch that is not one.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -60,13 +47,13 @@ template <typename Fire>
 void Measure(benchmark::State& state, Fire&& fire) {
   fire();  // warm-up: lists and caches in place
   long long fires = 0;
-  long long before = g_allocations.load();
+  long long before = bench::Allocations();
   for (auto _ : state) {
     fire();
     benchmark::ClobberMemory();
     ++fires;
   }
-  long long allocations = g_allocations.load() - before;
+  long long allocations = bench::Allocations() - before;
   state.counters["allocs_per_fire"] = fires ? static_cast<double>(allocations) / static_cast<double>(fires) : 0;
 }
 
