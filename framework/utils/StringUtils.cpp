@@ -1,5 +1,11 @@
 #include "framework/utils/StringUtils.h"
 
+// GCC 12 at -O2 and above reports a false -Wrestrict overlap inside std::string's inlined copies
+// (GCC bug 105329); nothing here copies overlapping memory.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
