@@ -8,6 +8,7 @@
 #include "framework/runtime/WaitSystem.h"
 #include "framework/samples/di/InputSystem.h"
 #include "framework/samples/di/PlayerController.h"
+#include "framework/samples/di/GetRigidbody.h"
 #include "framework/samples/di/PlayerMoveController.h"
 #include "framework/samples/di/PlayerSingle.h"
 #include "framework/samples/signals/InputSignalSystem.h"
@@ -27,6 +28,7 @@ void RegisterInjectionTypes() {
   r.Register<Samples::DI::PlayerController>("Template::Samples::DI::PlayerController");
   r.Register<Samples::DI::PlayerMoveController>("Template::Samples::DI::PlayerMoveController");
   r.Register<Samples::DI::PlayerSingle>("Template::Samples::DI::PlayerSingle");
+  r.Register<Samples::DI::GetRigidbody>("Template::Samples::DI::GetRigidbody");
   r.Register<Samples::Signals::InputSignalSystem>("Template::Samples::Signals::InputSignalSystem");
   r.Register<Samples::Signals::PlayerSignalController>("Template::Samples::Signals::PlayerSignalController");
 }

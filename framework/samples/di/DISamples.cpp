@@ -1,6 +1,8 @@
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "framework/di/Markers.h"
 #include "framework/samples/SampleMovement.h"
+#include "framework/samples/di/GetRigidbody.h"
 #include "framework/samples/di/InputSystem.h"
 #include "framework/samples/di/PlayerController.h"
 #include "framework/samples/di/PlayerMoveController.h"
@@ -11,6 +13,7 @@ namespace Template::Samples::DI {
 using engine::Input;
 using engine::KeyCode;
 using engine::content::Field;
+using Template::Scripts::DI::Get;
 using Template::Scripts::DI::In;
 
 void InputSystem::Start() { inputData_ = std::make_unique<Template::Samples::DI::InputData>(); }
@@ -59,6 +62,16 @@ void PlayerMoveController::Update() {
   if (input->IsDown) _player->MoveDown();
   if (input->IsLeft) _player->MoveLeft();
   if (input->IsRight) _player->MoveRight();
+}
+
+const engine::content::FieldTable& GetRigidbody::Fields() {
+  static const auto table = engine::content::FieldTable::Of<GetRigidbody>(
+      &InjectedMono::Fields(), {Field("_rigidbody", &GetRigidbody::_rigidbody, Get)});
+  return table;
+}
+
+void GetRigidbody::Start() {
+  if (_rigidbody) engine::log::info("{}", _rigidbody->name());
 }
 
 }  // namespace Template::Samples::DI

@@ -70,6 +70,10 @@ TEST_F(SampleScenesTest, InjectionSampleMovesBothPlayersThroughInjectedServices)
   EXPECT_EQ(cap.count(engine::log::Level::Warning), 0);
   ExpectAt(PositionOf("/Player"), 0.5f, 1.f, "PlayerController reads the injected InputSystem");
   ExpectAt(PositionOf("/PlayerSingle"), 4.5f, 1.f, "PlayerMoveController drives the injected PlayerSingle");
+  // GetRigidbody names the rigid body of its own object (a Get field) once, before its first frame.
+  int named = 0;
+  for (const auto& e : cap.entries()) named += e.level == engine::log::Level::Info && e.text == "Crate";
+  EXPECT_EQ(named, 1);
 }
 
 TEST_F(SampleScenesTest, SignalSampleMovesThePlayerByTheFiredKeyboardState) {
