@@ -6,6 +6,7 @@
 #include "engine/content/Loader.h"
 #include "engine/content/Registry.h"
 #include "engine/core/Scene.h"
+#include "tests/support/TempContentFolder.h"
 
 #include <atomic>
 #include <filesystem>
@@ -25,32 +26,13 @@ class PhysicsContentTest : public PhysicsTest {
     content::RegisterContentTypes();
     physics::RegisterPhysicsTypes();
     physics::RegisterPhysicsTypes();  // idempotent
-    static std::atomic<int> counter{0};
-    root = fs::temp_directory_path() / ("physics-content-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::create_directories(root / "scenes");
-    previous = content::ContentRoot();
-    content::SetContentRoot(root);
-    content::ResetContentCaches();
     content::InstallSceneBuilder(world);
   }
-  ~PhysicsContentTest() override {
-    content::SetContentRoot(previous);
-    content::ResetContentCaches();
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  void Write(const std::string& path, const std::string& text) {
-    fs::create_directories((root / path).parent_path());
-    std::ofstream(root / path) << text;
-  }
-  GameObject& Find(const char* path) {
-    GameObject* go = world.activeScene().FindByPath(path);
-    if (!go) throw std::runtime_error(std::string("no object ") + path);
-    return *go;
-  }
+  void Write(const std::string& path, const std::string& text) { folder.Write(path, text); }
+  GameObject& Find(const char* path) { return engine::testing::FindObject(world, path); }
   static Json FieldsOf(const Component& c) { return content::DumpComponent(c)["fields"]; }
 
-  fs::path root, previous;
+  engine::testing::TempContentFolder folder{"physics-content"};
 };
 
 const char* kScene = R"({ "objects": [

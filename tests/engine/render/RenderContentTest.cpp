@@ -14,6 +14,8 @@
 #include "engine/render/Render.h"
 #include "tests/engine/render/RenderTestUtil.h"
 
+#include "tests/support/TempContentFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -39,28 +41,11 @@ class RenderContentTest : public ::testing::Test {
     render::RegisterRenderTypes();  // idempotent
   }
   RenderContentTest() {
-    static std::atomic<int> counter{0};
-    root = fs::temp_directory_path() / ("render-content-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::create_directories(root / "scenes");
-    previous = content::ContentRoot();
-    content::SetContentRoot(root);
     content::InstallSceneBuilder(world);
     render::Install(world);
   }
-  ~RenderContentTest() override {
-    content::SetContentRoot(previous);
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  void Write(const std::string& path, const std::string& text) {
-    fs::create_directories((root / path).parent_path());
-    std::ofstream(root / path) << text;
-  }
-  GameObject& Find(const char* path) {
-    GameObject* go = world.activeScene().FindByPath(path);
-    if (!go) throw std::runtime_error(std::string("no object ") + path);
-    return *go;
-  }
+  void Write(const std::string& path, const std::string& text) { folder.Write(path, text); }
+  GameObject& Find(const char* path) { return engine::testing::FindObject(world, path); }
   void WriteAssets() {
     Write("materials/Glass.json", R"({ "type": "Material",
         "fields": { "color": [0.5, 0.8, 1, 0.4], "renderMode": "Fade", "keywords": ["_EMISSION"] } })");
@@ -70,7 +55,7 @@ class RenderContentTest : public ::testing::Test {
   Json FieldsOf(const Component& c) { return content::DumpComponent(c)["fields"]; }
 
   World world;
-  fs::path root, previous;
+  engine::testing::TempContentFolder folder{"render-content"};
 };
 
 const char* kScene = R"({ "objects": [

@@ -10,6 +10,7 @@
 #include "engine/content/Registry.h"
 #include "engine/core/Scene.h"
 
+#include "tests/support/TempContentFolder.h"
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -28,29 +29,10 @@ class RopeContentTest : public RopeWorldTest {
     physics::RegisterPhysicsTypes();
     rope::RegisterRopeTypes();
     rope::RegisterRopeTypes();  // idempotent
-    static std::atomic<int> counter{0};
-    root = fs::temp_directory_path() / ("rope-content-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::create_directories(root / "scenes");
-    previous = content::ContentRoot();
-    content::SetContentRoot(root);
-    content::ResetContentCaches();
     content::InstallSceneBuilder(world);
   }
-  ~RopeContentTest() override {
-    content::SetContentRoot(previous);
-    content::ResetContentCaches();
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  void Write(const std::string& path, const std::string& text) {
-    fs::create_directories((root / path).parent_path());
-    std::ofstream(root / path) << text;
-  }
-  GameObject& Find(const char* path) {
-    GameObject* go = world.activeScene().FindByPath(path);
-    if (!go) throw std::runtime_error(std::string("no object ") + path);
-    return *go;
-  }
+  void Write(const std::string& path, const std::string& text) { folder.Write(path, text); }
+  GameObject& Find(const char* path) { return engine::testing::FindObject(world, path); }
   // The content error of loading a scene whose attachment has `field`: `value`.
   std::string AttachmentError(const std::string& field, const std::string& value) {
     Write("scenes/bad.json", R"({ "objects": [
@@ -66,7 +48,7 @@ class RopeContentTest : public RopeWorldTest {
     return "no error";
   }
 
-  fs::path root, previous;
+  engine::testing::TempContentFolder folder{"rope-content"};
 };
 
 const char* kScene = R"({ "objects": [
