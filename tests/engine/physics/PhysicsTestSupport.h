@@ -9,6 +9,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
+#include "tests/support/VectorAsserts.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/gtx/string_cast.hpp>
@@ -19,15 +21,7 @@
 
 namespace engine::testing {
 
-inline ::testing::AssertionResult VecNear(const char* ae, const char* be, const char*, const Vector3& a, const Vector3& b,
-                                          float tol) {
-  if (glm::length(a - b) <= tol) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << ae << " = " << glm::to_string(a) << "\n"
-                                       << be << " = " << glm::to_string(b) << "\n(distance " << glm::length(a - b)
-                                       << ", tolerance " << tol << ")";
-}
 
-inline bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 constexpr int kRopeHeadLayer = 8;
 constexpr int kGhostLayer = 9;
@@ -84,4 +78,3 @@ class PhysicsTest : public ::testing::Test {
 
 }  // namespace engine::testing
 
-#define EXPECT_VEC_NEAR(a, b, tol) EXPECT_PRED_FORMAT3(::engine::testing::VecNear, a, b, tol)

@@ -12,6 +12,8 @@
 #include "engine/rope/RopeCursor.h"
 #include "engine/rope/RopeSystem.h"
 
+#include "tests/support/VectorAsserts.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/gtx/string_cast.hpp>
@@ -21,17 +23,7 @@
 
 namespace engine::testing {
 
-inline ::testing::AssertionResult VecNear(const char* ae, const char* be, const char*, const Vector3& a, const Vector3& b,
-                                          float tol) {
-  if (glm::length(a - b) <= tol) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << ae << " = " << glm::to_string(a) << "\n"
-                                       << be << " = " << glm::to_string(b) << "\n(distance " << glm::length(a - b)
-                                       << ", tolerance " << tol << ")";
-}
-#define EXPECT_VEC_NEAR(a, b, tol) EXPECT_PRED_FORMAT3(::engine::testing::VecNear, a, b, tol)
-#define ASSERT_VEC_NEAR(a, b, tol) ASSERT_PRED_FORMAT3(::engine::testing::VecNear, a, b, tol)
 
-inline bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 struct RopeSpec {
   Vector3 start{0.f, 8.f, 0.f};
