@@ -1,6 +1,7 @@
 #include "engine/input/InputScript.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ReadFile.h"
 
 #include <fmt/format.h>
 
@@ -77,11 +78,19 @@ bool isPointerKind(InputEvent::Kind kind) {
   return kind == InputEvent::Down || kind == InputEvent::Move || kind == InputEvent::Up;
 }
 
-// Whole microseconds, rounded down: a written time is never later than the event (the 1e-3 µs
-// nudge keeps values such as 0.3, held as 0.29999…, from losing a microsecond).
+std::string formatMicroseconds(std::int64_t us) { return fmt::format("{}.{:06}", us / 1000000, us % 1000000); }
+
+// Whole microseconds, rounded down, for a time in [0, kMaxTime]: the written time is never later
+// than the event. The 1e-3 µs nudge keeps values such as 0.3, held as 0.29999…, from losing a
+// microsecond; where it (or the rounding of the product) overshoots, the text would read back
+// later than the event, and a microsecond less is written.
 std::string formatTime(double seconds) {
-  const auto us = static_cast<std::int64_t>(std::floor(seconds * 1e6 + 1e-3));
-  return fmt::format("{}.{:06}", us / 1000000, us % 1000000);
+  auto us = static_cast<std::int64_t>(std::floor(seconds * 1e6 + 1e-3));
+  std::string text = formatMicroseconds(us);
+  double back = 0;
+  std::from_chars(text.data(), text.data() + text.size(), back);
+  if (back > seconds && us > 0) text = formatMicroseconds(--us);
+  return text;
 }
 
 }  // namespace
@@ -113,6 +122,8 @@ std::vector<InputEvent> InputScript::Parse(std::string_view text, std::string_vi
       fail(fmt::format("bad time \"{}\" (expected seconds, as in 0.50)", words[0]));
     }
     if (event.time < 0) fail(fmt::format("negative time \"{}\"", words[0]));
+    if (event.time > InputScript::kMaxTime)
+      fail(fmt::format("time \"{}\" is later than {} s, the latest a script can hold", words[0], InputScript::kMaxTime));
     if (!events.empty() && event.time < events.back().time) {
       fail(fmt::format("time {} is earlier than the previous event's time {}", words[0], previousTimeWord));
     }
@@ -141,12 +152,9 @@ std::vector<InputEvent> InputScript::Parse(std::string_view text, std::string_vi
 }
 
 std::vector<InputEvent> InputScript::Load(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw InputScriptError(path.string(), 0, "cannot open the file for reading");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw InputScriptError(path.string(), 0, "cannot read the file");
-  return Parse(text.str(), path.string());
+  ReadFileResult read = ReadRegularFile(path, kMaxBytes);
+  if (!read.ok()) throw InputScriptError(path.string(), 0, "cannot read the file: " + read.error);
+  return Parse(read.text, path.string());
 }
 
 void Apply(InputState& state, const InputEvent& event) {
@@ -180,8 +188,8 @@ void InputRecorder::Record(const InputEvent& event) {
     log::warning("input recording: dropped a key event without a key");
     return;
   }
-  if (!std::isfinite(e.time)) {
-    log::warning("input recording: dropped an event at a non-finite time");
+  if (!std::isfinite(e.time) || e.time > InputScript::kMaxTime) {
+    log::warning("input recording: dropped an event at time {}, which a script cannot hold", e.time);
     return;
   }
   const double earliest = events_.empty() ? 0.0 : events_.back().time;

@@ -8,8 +8,8 @@
 //   2.00 keydown W         key names as in KeyCode, case-sensitive
 //   2.50 keyup W
 //
-// Times are seconds of unscaled game time, never negative and never earlier than the previous
-// event's. The format carries the primary pointer and keys only, not individual touches.
+// Times are seconds of unscaled game time, never negative, never earlier than the previous
+// event's and never later than InputScript::kMaxTime. The format carries the primary pointer and keys only, not individual touches.
 // A recording writes times floored to whole microseconds (at most 1 µs early, never late), which
 // the player's 1e-7 s tolerance maps back to the frame the event was recorded in whenever frames
 // are longer than 1 µs; positions are written in the shortest form that parses back to the same
@@ -53,6 +53,12 @@ class InputScriptError : public std::runtime_error {
 };
 
 struct InputScript {
+  // Scripts larger than this are not read (an hour of recorded pointer moves is a few megabytes).
+  static constexpr std::size_t kMaxBytes = 64u << 20;
+  // The latest time an event may have, in seconds (about 31 years): up to it every whole
+  // microsecond is exact in a double, so a recorded time reads back as written.
+  static constexpr double kMaxTime = 1e9;
+
   // Parses a whole script; `fileLabel` names it in error messages. Throws InputScriptError at the
   // first bad line.
   static std::vector<InputEvent> Parse(std::string_view text, std::string_view fileLabel);
@@ -87,7 +93,8 @@ class InputPlayer {
 class InputRecorder {
  public:
   // Keeps the written file loadable: a time before the previous event's (or below 0) is raised to
-  // it, and an event that cannot be written (no key, a non-finite position) is dropped with a warning.
+  // it, and an event that cannot be written (no key, a non-finite position, a time that is not
+  // finite or beyond InputScript::kMaxTime) is dropped with a warning.
   void Record(const InputEvent& event);
   std::string Text() const;
   // Writes Text() to the file; throws std::runtime_error when it cannot be written.

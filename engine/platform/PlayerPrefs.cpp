@@ -16,7 +16,10 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/ReadFile.h"
 #include "engine/platform/DataDir.h"
+#include "engine/platform/PrefsFile.h"
+#include "engine/platform/WriterTempFiles.h"
 
 namespace engine {
 
@@ -44,15 +47,6 @@ Store& store() {
 
 std::string errnoText(int e) { return std::system_category().message(e); }
 
-// Floats are kept as the double nearest to their shortest decimal form, so the file reads
-// "0.1" rather than "0.10000000149011612" and still parses back to the same float.
-json floatValue(float f) {
-  auto text = fmt::format("{}", f);
-  double d = 0.0;
-  std::from_chars(text.data(), text.data() + text.size(), d);
-  return json(d);
-}
-
 bool validUtf8(const std::string& s) {
   try {
     (void)json(s).dump();
@@ -62,77 +56,16 @@ bool validUtf8(const std::string& s) {
   }
 }
 
-// Checks one stored value and converts it to the in-memory form; false names the problem.
-bool normalize(const std::string& key, json& value, std::string& problem) {
-  if (value.is_number_unsigned()) {
-    auto v = value.get<std::uint64_t>();
-    if (v > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
-      problem = fmt::format("key '{}': integer {} is out of range", key, v);
-      return false;
-    }
-    value = json(static_cast<int>(v));
-    return true;
-  }
-  if (value.is_number_integer()) {
-    auto v = value.get<std::int64_t>();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-      problem = fmt::format("key '{}': integer {} is out of range", key, v);
-      return false;
-    }
-    value = json(static_cast<int>(v));
-    return true;
-  }
-  if (value.is_number_float()) {
-    double d = value.get<double>();
-    // Beyond FLT_MAX plus half an ulp a double rounds to an infinite float.
-    if (!std::isfinite(d) || std::fabs(d) >= 0x1.ffffffp+127) {
-      problem = fmt::format("key '{}': number {} is out of range", key, d);
-      return false;
-    }
-    value = floatValue(static_cast<float>(d));
-    return true;
-  }
-  if (value.is_string()) return true;
-  problem = fmt::format("key '{}' holds a {}, not an int, float or string", key, value.type_name());
-  return false;
-}
-
-// Reads the store file. A missing file is an empty store; anything unusable sets `problem`.
+// Reads the store file: a regular file of at most kMaxPrefsFileBytes. A missing file is an empty
+// store; anything unusable sets `problem`.
 json readStore(const fs::path& file, std::string& problem) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno != ENOENT) problem = errnoText(errno);
+  ReadFileResult read = ReadRegularFile(file, platform::kMaxPrefsFileBytes);
+  if (read.status == ReadFileResult::Status::Missing) return json::object();
+  if (!read.ok()) {
+    problem = read.error;
     return json::object();
   }
-  std::string text;
-  char buf[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      problem = errnoText(errno);
-      ::close(fd);
-      return json::object();
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-
-  json parsed;
-  try {
-    parsed = json::parse(text);
-  } catch (const json::exception& e) {
-    problem = e.what();
-    return json::object();
-  }
-  if (!parsed.is_object()) {
-    problem = fmt::format("holds a {}, not a JSON object", parsed.type_name());
-    return json::object();
-  }
-  for (auto& [key, value] : parsed.items())
-    if (!normalize(key, value, problem)) return json::object();
-  return parsed;
+  return platform::ParsePrefsText(read.text, problem);
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -167,7 +100,7 @@ bool writeStore(Store& s) {
   fs::create_directories(dir, ec);
 
   std::string text = s.values.dump(2) + "\n";
-  std::string tmpl = file.string() + ".tmp.XXXXXX";
+  std::string tmpl = platform::WriterTempPrefix(file) + "XXXXXX";
   std::vector<char> tmpName(tmpl.begin(), tmpl.end());
   tmpName.push_back('\0');
   int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
@@ -213,6 +146,7 @@ bool writeStore(Store& s) {
 }
 
 void load(Store& s, const fs::path& file, bool pinned) {
+  platform::RemoveStaleWriterTempFiles(file);
   std::string problem;
   s.values = readStore(file, problem);
   s.file = file;
@@ -278,7 +212,7 @@ void PlayerPrefs::SetFloat(const std::string& key, float value) {
     log::warning("prefs: SetFloat('{}', {}) refused: only finite numbers can be stored", key, value);
     return;
   }
-  set(key, floatValue(value));
+  set(key, platform::PrefsFloatValue(value));
 }
 
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {

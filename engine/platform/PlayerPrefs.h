@@ -11,7 +11,7 @@
 // Every change is on disk when the call returns: the whole object is written to a temporary file in
 // the same directory, flushed and fsync'ed, renamed over the store file and the directory fsync'ed,
 // so a crash leaves the old or the new file, never a half-written one. Leftover temporary files of a
-// killed process are never read. A failed write is logged at error level; the in-memory value stays
+// killed process are never read, and are removed when the store opens (see WriterTempFiles.h). A failed write is logged at error level; the in-memory value stays
 // and the next change writes everything again. Setting a key to the value it already holds writes
 // nothing (a game may set a preference every frame).
 //

@@ -15,6 +15,9 @@ class IFileInterface {
   virtual void WriteBytes(const std::string& filePath, std::span<const std::uint8_t> bytes) = 0;
   // The file's whole content; empty when no file exists at the path.
   virtual std::vector<std::uint8_t> ReadBytes(const std::string& filePath) = 0;
+  // Called when a store opens over `filePath`, before it reads: removes what killed writers of
+  // that file left behind. Nothing by default.
+  virtual void RemoveStaleTemporaryFiles(const std::string& filePath) { (void)filePath; }
 };
 
 // Over the POSIX file system.
@@ -23,7 +26,8 @@ class IFileInterface {
 // ("<path>.tmp-<pid>-<n>"), which is flushed to disk (fsync) and then renamed over the path, and the
 // directory is synced; a crash at any moment leaves either the previous file or the new one whole.
 // On failure the temporary file is removed, the previous file is untouched and std::system_error is
-// thrown. The parent directory must exist. A temporary file can only be left behind by a crash.
+// thrown. The parent directory must exist. A temporary file can only be left behind by a crash;
+// RemoveStaleTemporaryFiles removes those whose writer process has ended (never a live one's).
 //
 // ReadBytes returns an empty array when nothing exists at the path (or a parent is not a directory).
 // Any other failure (no permission, the path is a directory, an I/O error) throws std::system_error:
@@ -32,6 +36,7 @@ class SystemReadFileInterface final : public IFileInterface {
  public:
   void WriteBytes(const std::string& filePath, std::span<const std::uint8_t> bytes) override;
   std::vector<std::uint8_t> ReadBytes(const std::string& filePath) override;
+  void RemoveStaleTemporaryFiles(const std::string& filePath) override;
 };
 
 }  // namespace Template::Scripts::Savable

@@ -78,6 +78,7 @@ void SavableThread::AutoSave(void* /*state*/) {
 }
 
 void SavableThread::ReadFile(DataSource& dataSource) {
+  _file->RemoveStaleTemporaryFiles(_context.SourceFilePath);
   const std::vector<std::uint8_t> bytes = _file->ReadBytes(_context.SourceFilePath);
   ReadSaveFile(bytes, dataSource);
 }

@@ -47,7 +47,7 @@ class SavableThread {
   void StartAutoSave();
   // The save loop (runs on the worker). The argument is unused.
   void AutoSave(void* state);
-  // Fills the record from the file.
+  // Removes what killed writers left beside the file, then fills the record from the file.
   void ReadFile(::Template::Scripts::Savable::DataSource& dataSource);
   // Writes the file from one copy of the container's record. Throws when the write fails.
   void WriteFile();

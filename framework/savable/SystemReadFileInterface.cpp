@@ -1,5 +1,7 @@
 #include "framework/savable/FileInterface.h"
 
+#include "engine/platform/WriterTempFiles.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,11 +77,15 @@ std::vector<std::uint8_t> SystemReadFileInterface::ReadBytes(const std::string& 
   return bytes;
 }
 
+void SystemReadFileInterface::RemoveStaleTemporaryFiles(const std::string& filePath) {
+  engine::platform::RemoveStaleWriterTempFiles(filePath);
+}
+
 void SystemReadFileInterface::WriteBytes(const std::string& filePath, std::span<const std::uint8_t> bytes) {
   std::string temp;
   int fdNumber = -1;
   for (int attempt = 0; attempt < 100 && fdNumber < 0; ++attempt) {
-    temp = filePath + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_tempCounter++);
+    temp = engine::platform::WriterTempPrefix(filePath) + std::to_string(g_tempCounter++);
     fdNumber = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fdNumber < 0 && errno != EEXIST) Fail(errno, "cannot create temporary file " + temp);
   }

@@ -15,6 +15,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "tests/support/SkipUnlessCi.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ struct RendererTest : ::testing::Test {
   void SetUp() override {
     std::string why;
     view = gl::OffscreenView::Open(kSize, kSize, why);
-    if (!view) GTEST_SKIP() << "no GL 3.3 context on this machine: " << why;
+    if (!view) HELI_SKIP_UNLESS_CI() << "no GL 3.3 context on this machine: " << why;
     static bool told = false;
     if (!told) std::cout << "[ context  ] " << view->context().description() << "\n";
     told = true;
@@ -221,7 +222,7 @@ struct ScreenshotRunTest : ::testing::Test {
   fs::path dir;
   void SetUp() override {
     std::string why;
-    if (!gl::OffscreenView::Open(4, 4, why)) GTEST_SKIP() << "no GL 3.3 context on this machine: " << why;
+    if (!gl::OffscreenView::Open(4, 4, why)) HELI_SKIP_UNLESS_CI() << "no GL 3.3 context on this machine: " << why;
     dir = fs::temp_directory_path() / ("heli-gl-test-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "content/scenes");

@@ -55,6 +55,9 @@ TEST(InputScriptParse, BadLinesNameFileLineAndReason) {
       {"0.5s down 1 2", "play.input:1: bad time \"0.5s\" (expected seconds, as in 0.50)"},
       {"nan down 1 2", "play.input:1: bad time \"nan\" (expected seconds, as in 0.50)"},
       {"-0.5 down 1 2", "play.input:1: negative time \"-0.5\""},
+      {"1e300 down 1 2", "play.input:1: time \"1e300\" is later than 1000000000 s, the latest a script can hold"},
+      {"1000000000.000001 down 1 2",
+       "play.input:1: time \"1000000000.000001\" is later than 1000000000 s, the latest a script can hold"},
       {"# header\n\n1.0 down 1 2\n0.90 up 1 2",
        "play.input:4: time 0.90 is earlier than the previous event's time 1.0"},
       {"0.5 down 54o 700", "play.input:1: bad x \"54o\" (expected pixels)"},
@@ -101,7 +104,23 @@ TEST(InputScriptLoad, ReadsAFileAndLabelsErrorsWithItsPath) {
     InputScript::Load(missing);
     ADD_FAILURE() << "no error";
   } catch (const InputScriptError& e) {
-    EXPECT_EQ(std::string(e.what()), missing.string() + ":0: cannot open the file for reading");
+    EXPECT_EQ(std::string(e.what()), missing.string() + ":0: cannot read the file: no such file");
+  }
+  // Only regular files are read: a device would never end.
+  try {
+    InputScript::Load("/dev/zero");
+    ADD_FAILURE() << "no error";
+  } catch (const InputScriptError& e) {
+    EXPECT_EQ(std::string(e.what()), "/dev/zero:0: cannot read the file: not a regular file");
+  }
+  const auto huge = dir / "huge.input";
+  std::ofstream(huge).close();
+  std::filesystem::resize_file(huge, InputScript::kMaxBytes + 1);
+  try {
+    InputScript::Load(huge);
+    ADD_FAILURE() << "no error";
+  } catch (const InputScriptError& e) {
+    EXPECT_EQ(std::string(e.what()), huge.string() + ":0: cannot read the file: larger than 64 MiB");
   }
 }
 
@@ -179,7 +198,8 @@ TEST(InputRecorder, RecordingReplaysFrameForFrame) {
   for (const InputEvent& e : original) recorder.Record(e);
   const std::string text = recorder.Text();
   EXPECT_NE(text.find("\n0.016666 down 540 700\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n0.500000 up "), std::string::npos) << text;  // frame 30's sum, just under 0.5
+  // Frame 30's sum falls just under 0.5: 0.500000 would be later than the event.
+  EXPECT_NE(text.find("\n0.499999 up "), std::string::npos) << text;
 
   const auto parsed = InputScript::Parse(text, "recorded");
   ASSERT_EQ(parsed.size(), original.size());
@@ -204,11 +224,28 @@ TEST(InputRecorder, KeepsTheFileLoadable) {
   recorder.Record(pointer(1.0, InputEvent::Up, 1, 1));  // out of order: raised to 2
   recorder.Record(key(3.0, InputEvent::KeyDown, KeyCode::None));
   recorder.Record(pointer(3.0, InputEvent::Move, std::nanf(""), 1));
+  recorder.Record(pointer(1e300, InputEvent::Move, 1, 1));  // beyond what a script holds
+  recorder.Record(pointer(INFINITY, InputEvent::Move, 1, 1));
   const auto parsed = InputScript::Parse(recorder.Text(), "recorded");
   const std::vector<InputEvent> expected = {pointer(0, InputEvent::Down, 1, 1), pointer(2, InputEvent::Move, 1, 1),
                                             pointer(2, InputEvent::Up, 1, 1)};
   EXPECT_EQ(parsed, expected);
-  EXPECT_EQ(log.count(log::Level::Warning, "input recording: dropped"), 2);
+  EXPECT_EQ(log.count(log::Level::Warning, "input recording: dropped"), 4);
+}
+
+// A written time is never later than the event, also where the nudge that keeps 0.3 whole or the
+// rounding of a large time would carry it past the next microsecond, and up to the latest time.
+TEST(InputRecorder, WrittenTimesAreNeverLaterThanTheEvents) {
+  const double times[] = {0.0, 0.3, 1.9995e-6, 0.0000029999, 12345.6789999995, 999999999.9999999,
+                          InputScript::kMaxTime, std::nextafter(1.0, 0.0)};
+  for (double t : times) {
+    InputRecorder recorder;
+    recorder.Record(pointer(t, InputEvent::Down, 1, 1));
+    const auto parsed = InputScript::Parse(recorder.Text(), "recorded");
+    ASSERT_EQ(parsed.size(), 1u) << t;
+    EXPECT_LE(parsed[0].time, t) << recorder.Text();
+    EXPECT_GT(parsed[0].time, t - 1.000001e-6) << recorder.Text();
+  }
 }
 
 }  // namespace

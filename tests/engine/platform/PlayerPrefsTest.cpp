@@ -1,7 +1,9 @@
 #include "engine/platform/PlayerPrefs.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/PrefsFile.h"
 #include "tests/engine/platform/PrefsTestSupport.h"
 
 namespace engine::platform::testing {
@@ -192,6 +195,24 @@ TEST_F(PlayerPrefsTest, CorruptFileIsReportedOnceAndKeptAside) {
   EXPECT_EQ(readText(dir / "prefs.json.corrupt.1"), "garbage");
 }
 
+// Only a regular file of a bounded size is read: a FIFO (or a device) in its place would block or
+// never end, a huge file would fill the memory.
+TEST_F(PlayerPrefsTest, AFileThatIsNotRegularOrTooLargeIsNotRead) {
+  PlayerPrefs::Close();
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  log::Capture cap;
+  PlayerPrefs::Open(file);
+  EXPECT_EQ(PlayerPrefs::ToJson(), json::object());
+  EXPECT_EQ(cap.count(Level::Warning, "not a regular file"), 1);
+
+  PlayerPrefs::Close();
+  fs::remove(file);
+  writeText(file, "{\"a\": \"" + std::string(platform::kMaxPrefsFileBytes, 'x') + "\"}");
+  PlayerPrefs::Open(file);
+  EXPECT_EQ(PlayerPrefs::GetString("a", "none"), "none");
+  EXPECT_EQ(cap.count(Level::Warning, "larger than"), 1);
+}
+
 TEST_F(PlayerPrefsTest, FailedWriteIsLoggedAndTheValueKept) {
   writeText(dir / "plain-file", "");
   PlayerPrefs::Open(dir / "plain-file" / "prefs.json");  // its directory cannot exist
@@ -232,13 +253,27 @@ TEST_F(PlayerPrefsTest, KilledWriterLeavesAValidFile) {
     PlayerPrefs::SetInt("counter", 0);
     PlayerPrefs::Close();
 
+    int written[2];
+    ASSERT_EQ(::pipe(written), 0);
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      ::close(written[0]);
       PlayerPrefs::Open(runFile);
-      for (int i = 1; i < INT_MAX; ++i) PlayerPrefs::SetInt("counter", i);
+      for (int i = 1; i < INT_MAX; ++i) {
+        PlayerPrefs::SetInt("counter", i);
+        if (i == 1 && ::write(written[1], "w", 1) != 1) ::_exit(3);  // the first change is on disk
+      }
       ::_exit(0);
     }
+    ::close(written[1]);
+    // The kill falls at a random moment after the child's first write, so every run tests a
+    // writer killed while it writes.
+    pollfd ready{written[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 60000), 1) << "the writer wrote nothing within a minute";
+    char byte = 0;
+    ASSERT_EQ(::read(written[0], &byte, 1), 1);
+    ::close(written[0]);
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
     ::kill(child, SIGKILL);
     int status = 0;
@@ -250,7 +285,7 @@ TEST_F(PlayerPrefsTest, KilledWriterLeavesAValidFile) {
     ASSERT_TRUE(disk.is_object()) << "broken file: " << text;
     ASSERT_TRUE(disk.contains("counter") && disk["counter"].is_number_integer()) << text;
     int counter = disk["counter"].get<int>();
-    EXPECT_GE(counter, 0);
+    EXPECT_GE(counter, 1) << "the child's first write is not on disk";
     highest = std::max(highest, counter);
 
     log::Capture cap;
@@ -258,8 +293,11 @@ TEST_F(PlayerPrefsTest, KilledWriterLeavesAValidFile) {
     EXPECT_EQ(PlayerPrefs::GetInt("counter", -1), counter);
     EXPECT_EQ(cap.count(Level::Warning), 0);
     PlayerPrefs::Close();
+    // The killed writer's temporary file, if it left one, went when the store opened.
+    for (const auto& e : fs::directory_iterator(runFile.parent_path()))
+      EXPECT_EQ(e.path().filename(), "prefs.json") << "left behind: " << e.path();
   }
-  EXPECT_GT(highest, 0) << "no writer got as far as one write, so nothing was tested";
+  EXPECT_GT(highest, 1) << "no writer got past its first write";
 }
 
 }  // namespace

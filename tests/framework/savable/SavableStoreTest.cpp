@@ -221,15 +221,24 @@ TEST_F(SavableStoreTest, SecondStartWarnsAndARestartAfterDisposeRuns) {
 TEST_F(SavableStoreTest, AWrittenFileNeverMixesTwoMoments) {
   // Each round changes id 1, then id 2, then the long 3, in place: at every moment
   // int1 >= int2 >= long3 >= int1 - 1. A file taken from a half-done change would break that.
+  // The changes go on until the worker has written many times while they ran (however the
+  // threads are scheduled), within a generous bound.
+  constexpr std::size_t kWritesDuringChanges = 20;
   auto store = Open(0ms);
-  for (int k = 1; k <= 20000; ++k) {
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  int k = 0;
+  while (k < 20000 || file->Writes() < kWritesDuringChanges) {
+    ++k;
     store->SaveInt(1, k);
     store->SaveInt(2, k);
     store->SaveLong(3, k);
+    if (k % 1024 == 0) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the worker wrote too rarely";
+    }
   }
   store->Dispose();
   const auto history = file->History();
-  ASSERT_GE(history.size(), 2u);
+  ASSERT_GE(history.size(), kWritesDuringChanges);
   for (const Bytes& bytes : history) {
     const DataSource d = Parse(bytes);
     ASSERT_LE(d.CountInts, 2);

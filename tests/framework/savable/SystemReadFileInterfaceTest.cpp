@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -93,17 +94,31 @@ TEST_F(SystemFileTest, AWriterKilledMidWriteLeavesOneWholeVersion) {
   constexpr std::size_t kSize = 4 << 20;
   files.WriteBytes(path, Bytes(kSize, 'A'));
   for (int round = 0; round < 4; ++round) {
+    int written[2];
+    ASSERT_EQ(::pipe(written), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      ::close(written[0]);
       SystemReadFileInterface writer;
       const Bytes a(kSize, 'A'), b(kSize, 'B');
-      for (int i = 0;; ++i) writer.WriteBytes(path, (i % 2) ? a : b);
+      for (int i = 0;; ++i) {
+        writer.WriteBytes(path, (i % 2) ? a : b);
+        if (::write(written[1], "w", 1) != 1) ::_exit(3);  // one byte per whole version written
+      }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(15 + 10 * round));
+    ::close(written[1]);
+    // The kill comes only after the child has replaced the file at least once, and then while it
+    // is writing its next versions.
+    pollfd ready{written[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 60000), 1) << "round " << round << ": the writer wrote nothing within a minute";
+    char byte = 0;
+    ASSERT_EQ(::read(written[0], &byte, 1), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + 10 * round));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
+    ::close(written[0]);
     ASSERT_TRUE(WIFSIGNALED(status));
 
     const Bytes now = files.ReadBytes(path);
@@ -111,4 +126,27 @@ TEST_F(SystemFileTest, AWriterKilledMidWriteLeavesOneWholeVersion) {
     EXPECT_TRUE(std::all_of(now.begin(), now.end(), [&](std::uint8_t c) { return c == now[0]; }));
     EXPECT_TRUE(now[0] == 'A' || now[0] == 'B');
   }
+}
+
+TEST_F(SystemFileTest, OpeningTheStoreRemovesTemporaryFilesOfEndedWritersOnly) {
+  const std::string path = (dir / "save.bin").string();
+  files.WriteBytes(path, Bytes(300, 0));
+  // A writer that has ended: a child that exits at once (reaped, so its pid is free).
+  const pid_t ended = ::fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const auto temp = [&](long long pid, const char* rest) { return path + ".tmp-" + std::to_string(pid) + "-" + rest; };
+  const std::vector<std::string> stale = {temp(ended, "0"), temp(ended, "17")};
+  const std::vector<std::string> live = {temp(::getpid(), "3"), temp(::getppid(), "1")};
+  const std::vector<std::string> others = {(dir / "other.bin.tmp-1-0").string(), path + ".tmp-x-0", path + ".tmp-"};
+  for (const auto& list : {stale, live, others})
+    for (const std::string& f : list) std::ofstream(f) << "half";
+  fs::create_directory(temp(ended, "dir"));  // not a file: left alone
+
+  SavableAPI store(SavableContext{path}, std::make_shared<SystemReadFileInterface>(), std::chrono::hours(1));
+  for (const std::string& f : stale) EXPECT_FALSE(fs::exists(f)) << f;
+  for (const auto& list : {live, others})
+    for (const std::string& f : list) EXPECT_TRUE(fs::exists(f)) << f;
+  EXPECT_TRUE(fs::is_directory(temp(ended, "dir")));
 }
