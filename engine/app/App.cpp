@@ -14,6 +14,7 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/Render.h"
 #include "engine/rope/RopeSystem.h"
+#include "engine/tween/TweenSystem.h"
 
 #include <nlohmann/json.hpp>
 
@@ -53,6 +54,7 @@ void App::Start() {
   if (!options_.record.empty()) recorder_.emplace();
 
   world_ = std::make_unique<World>(content::LoadProjectSettings());
+  tween::Install(*world_);  // before the animators: step 5 advances tweens first
   render::Install(*world_);
   physics::Install(*world_);
   rope::Install(*world_);
