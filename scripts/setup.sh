@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libglm-dev libbullet-dev libsdl2-dev libepoxy-dev libfreetype-dev
   nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libboost-dev libtweeny-dev
   xvfb xauth
   libgl1-mesa-dri libegl1 libegl-mesa0 libegl-dev libpng-dev
 )
