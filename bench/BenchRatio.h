@@ -1,9 +1,13 @@
 #pragma once
 // Runs the registered benchmarks and prints, after them, the ratio of named pairs measured in the
-// same run: "ratio <name>: <a> / <b> = <x>" (per-iteration real time).
+// same run: "ratio <name>: <a> / <b> = <x>", from the median of each case's repetitions (per-iteration
+// real time, or time per item for a ratio that asks for it). Without --benchmark_repetitions on the
+// command line every case runs kDefaultRepetitions times.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -11,35 +15,78 @@
 
 namespace bench {
 
+inline constexpr int kDefaultRepetitions = 5;
+
+// The median of a list of measurements (the mean of the middle two for an even count).
+inline double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> ns;
+  // Per case: every repetition's real time per iteration and time per item (ns; 0 without items).
+  std::map<std::string, std::vector<double>> ns, nsPerItem;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        ns[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kNanosecond ? 1.0 : 1.0);
+    for (const auto& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.iterations <= 0) continue;
+      const std::string name = r.run_name.str();
+      ns[name].push_back(r.GetAdjustedRealTime() * Nanoseconds(r.time_unit));
+      auto items = r.counters.find("items_per_second");
+      if (items != r.counters.end() && items->second.value > 0) nsPerItem[name].push_back(1e9 / items->second.value);
+    }
     ConsoleReporter::ReportRuns(runs);
+  }
+  // The median of a case's repetitions, or 0 when it did not run.
+  double MedianOf(const std::string& name, bool perItem) const {
+    const auto& table = perItem ? nsPerItem : ns;
+    auto it = table.find(name);
+    return it == table.end() ? 0 : Median(it->second);
+  }
+
+ private:
+  static double Nanoseconds(benchmark::TimeUnit unit) {
+    switch (unit) {
+      case benchmark::kSecond: return 1e9;
+      case benchmark::kMillisecond: return 1e6;
+      case benchmark::kMicrosecond: return 1e3;
+      default: return 1;
+    }
   }
 };
 
 struct Ratio {
   std::string label, numerator, denominator;
-  double limit = 0;  // 0: no limit printed
+  double limit = 0;      // 0: no limit printed
+  bool perItem = false;  // compare time per item (SetItemsProcessed) instead of time per iteration
 };
 
-inline int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
-  benchmark::Initialize(&argc, argv);
-  CollectingReporter reporter;
+// Runs the benchmarks, prints the ratios and hands back the reporter for figures of the caller's own.
+inline int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios,
+                         CollectingReporter* reporterOut = nullptr) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=" + std::to_string(kDefaultRepetitions);
+  bool given = false;
+  for (int i = 1; i < argc; ++i) given = given || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+  if (!given) args.push_back(repetitions.data());
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  CollectingReporter local;
+  CollectingReporter& reporter = reporterOut ? *reporterOut : local;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const auto& r : ratios) {
-    auto a = reporter.ns.find(r.numerator), b = reporter.ns.find(r.denominator);
-    if (a == reporter.ns.end() || b == reporter.ns.end() || b->second <= 0) continue;
-    double x = a->second / b->second;
+    const double a = reporter.MedianOf(r.numerator, r.perItem), b = reporter.MedianOf(r.denominator, r.perItem);
+    if (a <= 0 || b <= 0) continue;
+    const double x = a / b;
+    const char* what = r.perItem ? "median time per item" : "median time";
     if (r.limit > 0)
-      std::printf("ratio %s: %s / %s = %.2f (target <= %.2f: %s)\n", r.label.c_str(), r.numerator.c_str(),
-                  r.denominator.c_str(), x, r.limit, x <= r.limit ? "met" : "NOT met");
+      std::printf("ratio %s: %s / %s = %.2f (%s; target <= %.2f: %s)\n", r.label.c_str(), r.numerator.c_str(),
+                  r.denominator.c_str(), x, what, r.limit, x <= r.limit ? "met" : "NOT met");
     else
-      std::printf("ratio %s: %s / %s = %.2f\n", r.label.c_str(), r.numerator.c_str(), r.denominator.c_str(), x);
+      std::printf("ratio %s: %s / %s = %.2f (%s)\n", r.label.c_str(), r.numerator.c_str(), r.denominator.c_str(), x,
+                  what);
   }
   benchmark::Shutdown();
   return 0;

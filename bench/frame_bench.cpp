@@ -86,10 +86,66 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyFrameAllocations);
 
+// A chain of `depth` nested objects; every node's position is set, leaf to root or root to leaf, then
+// the leaf's world position is read (what the next render or physics step does). Time per node
+// stays flat from depth 1 to 1,024 when invalidation stops at nodes already dirty.
+struct Chain {
+  engine::World world;
+  std::vector<engine::Transform*> nodes;
+  explicit Chain(int depth) {
+    engine::Transform* parent = nullptr;
+    for (int i = 0; i < depth; ++i) {
+      nodes.push_back(&world.CreateGameObject("N", parent).transform());
+      parent = nodes.back();
+    }
+    nodes.back()->position();
+  }
+};
+
+void BM_ChainSetLocalPosition(benchmark::State& state) {
+  Chain chain(static_cast<int>(state.range(0)));
+  float x = 0;
+  for (auto _ : state) {
+    x += 0.001f;
+    for (engine::Transform* t : chain.nodes) t->SetLocalPosition({x, 1, 0});
+    benchmark::DoNotOptimize(chain.nodes.back()->position());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ChainSetLocalPosition)->Arg(1)->Arg(8)->Arg(64)->Arg(1024);
+
+void BM_ChainSetWorldPosition(benchmark::State& state) {
+  Chain chain(static_cast<int>(state.range(0)));
+  float x = 0;
+  for (auto _ : state) {
+    x += 0.001f;
+    // Leaf first: each setter reads its parent's world matrix, the worst order for a re-walk.
+    for (auto it = chain.nodes.rbegin(); it != chain.nodes.rend(); ++it) (*it)->SetPosition({x, 1, 0});
+    benchmark::DoNotOptimize(chain.nodes.back()->position());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ChainSetWorldPosition)->Arg(1)->Arg(8)->Arg(64)->Arg(1024);
+
+void BM_ChainSetRotation(benchmark::State& state) {
+  Chain chain(static_cast<int>(state.range(0)));
+  float a = 0;
+  for (auto _ : state) {
+    a += 0.1f;
+    for (engine::Transform* t : chain.nodes) t->SetRotation(engine::math::Euler(0, a, 0));
+    benchmark::DoNotOptimize(chain.nodes.back()->position());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ChainSetRotation)->Arg(1)->Arg(8)->Arg(64)->Arg(1024);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::RunWithRatios(argc, argv,
-                              {{"behaviour Update pass vs plain virtual calls", "BM_BehaviourUpdatePass",
-                                "BM_PlainVirtualUpdate", 2.0}});
+  std::vector<bench::Ratio> ratios = {
+      {"behaviour Update pass vs plain virtual calls", "BM_BehaviourUpdatePass", "BM_PlainVirtualUpdate", 2.0}};
+  for (const char* chain : {"BM_ChainSetLocalPosition", "BM_ChainSetWorldPosition", "BM_ChainSetRotation"})
+    ratios.push_back({std::string(chain) + " per node, depth 1,024 vs 1", std::string(chain) + "/1024",
+                      std::string(chain) + "/1", 2.0, true});
+  return bench::RunWithRatios(argc, argv, ratios);
 }

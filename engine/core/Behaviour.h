@@ -50,10 +50,10 @@ class Behaviour : public Component {
   bool awoken_ = false;
   bool live_ = false;       // OnEnable ran and OnDisable has not
   bool started_ = false;
-  bool startQueued_ = false;
-  bool batchQueued_ = false;
   bool destroying_ = false;
   int activeIndex_ = -1;    // slot in the world's list of live behaviours
+  int startSlot_ = -1;      // slot in the world's queue for the next start pass, or −1
+  int batchSlot_ = -1;      // slot in the world's open load batch, or −1
 };
 
 // The engine's own entry into behaviours' callbacks (physics triggers, UI events), each call

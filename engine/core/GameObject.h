@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -117,6 +118,7 @@ class GameObject final : public Object {
   bool destroying_ = false;
   World* world_;
   Scene* scene_;
+  size_t sceneSlot_ = static_cast<size_t>(-1);  // index in the scene's object list
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
 };

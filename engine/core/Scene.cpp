@@ -56,21 +56,36 @@ void Scene::AddRoot(Transform& t, int index) {
     roots_.insert(roots_.begin() + index, &t);
 }
 
-void Scene::RemoveRoot(Transform& t) { roots_.erase(std::remove(roots_.begin(), roots_.end(), &t), roots_.end()); }
+void Scene::RemoveRoot(Transform& t) {
+  // Unloading takes roots from the front; destroying what was just made, from the back.
+  if (roots_.empty()) return;
+  if (roots_.front() == &t) {
+    roots_.pop_front();
+  } else if (roots_.back() == &t) {
+    roots_.pop_back();
+  } else if (auto it = std::find(roots_.begin(), roots_.end(), &t); it != roots_.end()) {
+    roots_.erase(it);
+  }
+}
 
 GameObject& Scene::Adopt(std::unique_ptr<GameObject> go) {
   GameObject& ref = *go;
   ref.scene_ = this;
+  ref.sceneSlot_ = objects_.size();
   objects_.push_back(std::move(go));
   return ref;
 }
 
 std::unique_ptr<GameObject> Scene::Release(GameObject& go) {
-  auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == &go; });
-  if (it == objects_.end()) return nullptr;
-  std::unique_ptr<GameObject> out = std::move(*it);
-  *it = std::move(objects_.back());
+  const size_t slot = go.sceneSlot_;
+  if (go.scene_ != this || slot >= objects_.size() || objects_[slot].get() != &go) return nullptr;
+  std::unique_ptr<GameObject> out = std::move(objects_[slot]);
+  if (slot + 1 != objects_.size()) {
+    objects_[slot] = std::move(objects_.back());
+    objects_[slot]->sceneSlot_ = slot;
+  }
   objects_.pop_back();
+  go.sceneSlot_ = static_cast<size_t>(-1);
   return out;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
-// A loaded scene: owns its objects; keeps its root objects in order.
+// A loaded scene: owns its objects; keeps its root objects in order. Adding and freeing an object
+// costs O(1) (each object knows its slot), and so does taking the first or last root away, so a
+// scene unloads in time linear in its objects.
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,8 +49,8 @@ class Scene {
   std::string path_;
   std::string name_;
   int buildIndex_;
-  std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Transform*> roots_;
+  std::vector<std::unique_ptr<GameObject>> objects_;  // unordered; GameObject::sceneSlot_ is the index
+  std::deque<Transform*> roots_;
 };
 
 }  // namespace engine

@@ -6,15 +6,78 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace engine {
 
 Transform::~Transform() = default;
 
+namespace {
+
+template <typename List>
+int IndexIn(const List& list, const Transform* t) {
+  auto it = std::find(list.begin(), list.end(), t);
+  return it == list.end() ? 0 : static_cast<int>(it - list.begin());
+}
+
+template <typename List>
+void MoveWithin(List& list, Transform* t, int index) {
+  auto it = std::find(list.begin(), list.end(), t);
+  if (it == list.end()) return;
+  list.erase(it);
+  auto at = static_cast<std::ptrdiff_t>(std::clamp(index, 0, static_cast<int>(list.size())));
+  list.insert(list.begin() + at, t);
+}
+
+}  // namespace
+
+// A dirty node's subtree is already dirty (a node is recomputed only after its parent), so the walk
+// stops there.
 void Transform::Invalidate() {
+  if (dirty_) return;
   dirty_ = true;
-  ++version_;
   for (Transform* c : children_) c->Invalidate();
+}
+
+void Transform::Recompute() const {
+  Matrix4x4 local = glm::translate(Matrix4x4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                    glm::scale(Matrix4x4(1.f), localScale_);
+  if (parent_) {
+    if (parent_->dirty_) parent_->Recompute();
+    world_ = parent_->world_ * local;
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
+    worldScale_ = parent_->worldScale_ * localScale_;
+  } else {
+    world_ = local;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  dirty_ = false;
+  ++version_;
+}
+
+std::uint32_t Transform::worldVersion() const {
+  if (dirty_) Recompute();
+  return version_;
+}
+
+void Transform::Link(Transform* parent) {
+  parent_ = parent;
+  if (parent)
+    parent->children_.push_back(this);
+  else
+    gameObject().scene().AddRoot(*this);
+}
+
+void Transform::Unlink() {
+  if (parent_) {
+    auto& sib = parent_->children_;
+    // From the back: a subtree is usually destroyed or moved soon after it was made.
+    auto it = std::find(sib.rbegin(), sib.rend(), this);
+    if (it != sib.rend()) sib.erase(std::next(it).base());
+  } else {
+    gameObject().scene().RemoveRoot(*this);
+  }
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
@@ -33,12 +96,7 @@ void Transform::SetLocalScale(const Vector3& s) {
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
-  if (dirty_) {
-    Matrix4x4 local = glm::translate(Matrix4x4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(Matrix4x4(1.f), localScale_);
-    world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
-    dirty_ = false;
-  }
+  if (dirty_) Recompute();
   return world_;
 }
 
@@ -49,9 +107,8 @@ void Transform::SetPosition(const Vector3& p) {
 }
 
 Quaternion Transform::rotation() const {
-  Quaternion q = localRotation_;
-  for (Transform* t = parent_; t; t = t->parent_) q = t->localRotation_ * q;
-  return q;
+  if (dirty_) Recompute();
+  return worldRotation_;
 }
 
 void Transform::SetRotation(const Quaternion& q) {
@@ -64,9 +121,8 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
 }
 
 Vector3 Transform::lossyScale() const {
-  Vector3 s = localScale_;
-  for (Transform* t = parent_; t; t = t->parent_) s *= t->localScale_;
-  return s;
+  if (dirty_) Recompute();
+  return worldScale_;
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const { return Vector3(localToWorldMatrix() * Vector4(p, 1.f)); }
@@ -140,21 +196,14 @@ bool Transform::IsChildOf(const Transform& other) const {
 }
 
 int Transform::GetSiblingIndex() const {
-  const auto& list = parent_ ? parent_->children_ : gameObject().scene().roots_;
-  auto it = std::find(list.begin(), list.end(), this);
-  return it == list.end() ? 0 : static_cast<int>(it - list.begin());
-}
-
-void Transform::Reorder(std::vector<Transform*>& list, int index) {
-  auto it = std::find(list.begin(), list.end(), this);
-  if (it == list.end()) return;
-  list.erase(it);
-  size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
-  list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
+  return parent_ ? IndexIn(parent_->children_, this) : IndexIn(gameObject().scene().roots_, this);
 }
 
 void Transform::SetSiblingIndex(int index) {
-  Reorder(parent_ ? parent_->children_ : gameObject().scene().roots_, index);
+  if (parent_)
+    MoveWithin(parent_->children_, this, index);
+  else
+    MoveWithin(gameObject().scene().roots_, this, index);
 }
 
 void Transform::DetachChildren() {
@@ -174,19 +223,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Vector3 worldScale = lossyScale();
 
   GameObject& go = gameObject();
-  if (parent_) {
-    auto& sib = parent_->children_;
-    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
-  } else {
-    go.scene().RemoveRoot(*this);
-  }
-  parent_ = newParent;
+  Unlink();
   Scene& targetScene = newParent ? newParent->gameObject().scene() : go.scene();
   if (&targetScene != &go.scene()) go.world().MoveToScene(go, targetScene);
-  if (newParent)
-    newParent->children_.push_back(this);
-  else
-    targetScene.AddRoot(*this);
+  Link(newParent);
 
   if (worldPositionStays) {
     if (newParent) {

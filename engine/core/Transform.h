@@ -1,6 +1,10 @@
 #pragma once
 // Position, rotation and scale of a game object, and the object hierarchy (parent, ordered children).
-// World placement is cached and recomputed lazily after any change above it.
+// Transform is the one owner of the hierarchy: only it links a child to a parent (or a scene root
+// list) and unlinks it.
+// World placement (matrix, rotation, lossy scale) is cached and recomputed lazily after any change
+// above it. A change marks the subtree below dirty and stops at nodes already dirty (a dirty node's
+// whole subtree is dirty), so setting every node of a chain costs its length, not its square.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -52,7 +56,8 @@ class Transform final : public Component {
   Vector3 TransformVector(const Vector3& v) const;
   Vector3 InverseTransformVector(const Vector3& v) const;
 
-  enum class Space { Self, World };
+  // The space of a translation or rotation, with the content and script values world 0, self 1.
+  enum class Space : int { World = 0, Self = 1 };
   void Translate(const Vector3& delta, Space relativeTo = Space::Self);
   void Rotate(const Vector3& eulerDegrees, Space relativeTo = Space::Self);
   void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
@@ -80,16 +85,22 @@ class Transform final : public Component {
   void SetAsFirstSibling() { SetSiblingIndex(0); }
   void DetachChildren();
 
-  // Grows whenever the world placement of this transform changes (its own or an ancestor's):
-  // lets physics notice that a kinematic body was moved.
-  std::uint32_t worldVersion() const { return version_; }
+  // Differs from the value read before whenever the world placement of this transform may have
+  // changed since (its own or an ancestor's): lets physics notice that a kinematic body was moved.
+  // It grows each time the cached placement is recomputed after a change.
+  std::uint32_t worldVersion() const;
 
  private:
   friend class GameObject;
   friend class World;
   friend class Scene;
   void Invalidate();
-  void Reorder(std::vector<Transform*>& list, int index);
+  void Recompute() const;
+  // Appends this transform to `parent`'s children (nullptr: to its scene's roots) and sets parent().
+  void Link(Transform* parent);
+  // Takes this transform out of its parent's children (or its scene's roots); parent() still reads
+  // the old parent until Link or until the object is freed.
+  void Unlink();
 
   Vector3 localPosition_{0.f};
   Quaternion localRotation_ = math::Identity();
@@ -97,8 +108,10 @@ class Transform final : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   mutable Matrix4x4 world_{1.f};
+  mutable Quaternion worldRotation_ = math::Identity();
+  mutable Vector3 worldScale_{1.f};
   mutable bool dirty_ = true;
-  std::uint32_t version_ = 0;
+  mutable std::uint32_t version_ = 0;
 };
 
 }  // namespace engine

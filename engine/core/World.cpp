@@ -3,16 +3,29 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <cassert>
 #include <stdexcept>
+#include <utility>
 
 namespace engine {
 
 namespace {
 World* g_current = nullptr;
 
-void PostOrder(GameObject& go, std::vector<GameObject*>& out) {
-  for (Transform* c : go.transform().children()) PostOrder(c->gameObject(), out);
-  out.push_back(&go);
+// Children first, in hierarchy order: the order of OnDestroy and of freeing. Iterative, so that a
+// deep hierarchy cannot run the stack out.
+void PostOrder(GameObject& root, std::vector<GameObject*>& out) {
+  std::vector<std::pair<Transform*, size_t>> stack{{&root.transform(), 0}};
+  while (!stack.empty()) {
+    auto& [t, next] = stack.back();
+    if (next < t->children().size()) {
+      Transform* child = t->children()[next++];
+      stack.emplace_back(child, 0);
+    } else {
+      out.push_back(&t->gameObject());
+      stack.pop_back();
+    }
+  }
 }
 }  // namespace
 
@@ -55,13 +68,8 @@ World* World::currentOrNull() { return g_current; }
 GameObject& World::CreateGameObject(std::string name, Transform* parent) {
   Scene& scene = parent ? parent->gameObject().scene() : *active_;
   GameObject& go = scene.Adopt(std::unique_ptr<GameObject>(new GameObject(*this, scene, std::move(name))));
-  if (parent) {
-    go.transform_->parent_ = parent;
-    parent->children_.push_back(go.transform_);
-    go.activeInHierarchy_ = parent->gameObject().activeInHierarchy_;
-  } else {
-    scene.AddRoot(*go.transform_);
-  }
+  go.transform_->Link(parent);
+  if (parent) go.activeInHierarchy_ = parent->gameObject().activeInHierarchy_;
   return go;
 }
 
@@ -75,9 +83,9 @@ void World::DontDestroyOnLoad(GameObject& go) {
   GameObject& root = go.transform().root().gameObject();
   if (&root != &go) log::warning("{}: DontDestroyOnLoad applies to root objects; keeping its root {}", go.path(), root.path());
   if (&root.scene() == persistent_.get()) return;
-  root.scene().RemoveRoot(root.transform());
+  root.transform().Unlink();
   MoveToScene(root, *persistent_);
-  persistent_->AddRoot(root.transform());
+  root.transform().Link(nullptr);
 }
 
 void World::MoveToScene(GameObject& root, Scene& target) {
@@ -100,8 +108,8 @@ GameObject* World::FindWithTag(std::string_view tag) const {
 
 void World::Refresh(Behaviour& b) {
   if (batchDepth_ > 0) {
-    if (!b.batchQueued_) {
-      b.batchQueued_ = true;
+    if (b.batchSlot_ < 0) {
+      b.batchSlot_ = static_cast<int>(batch_.size());
       batch_.push_back(&b);
     }
     return;
@@ -116,8 +124,8 @@ void World::Refresh(Behaviour& b) {
   if (wants && !b.live_) {
     b.live_ = true;
     AddLive(b);
-    if (!b.started_ && !b.startQueued_) {
-      b.startQueued_ = true;
+    if (!b.started_ && b.startSlot_ < 0) {
+      b.startSlot_ = static_cast<int>(pendingStart_.size());
       pendingStart_.push_back(&b);
     }
     Call(b, "OnEnable", [&] { b.OnEnable(); });
@@ -145,27 +153,41 @@ void World::HierarchyChanged(GameObject& root) {
   for (Behaviour* b : changed) Refresh(*b);
 }
 
+void World::BeginBatch() {
+  if (batchDepth_++ == 0) batchMarks_.push_back(batch_.size());
+}
+
+// The batch's items run from where the outermost BeginBatch found the list: a batch opened inside
+// one of them (an Instantiate in an Awake) appends after it and runs its own part when it closes.
 void World::EndBatch() {
   if (batchDepth_ <= 0 || --batchDepth_ > 0) return;
-  auto items = std::move(batch_);
-  batch_.clear();
-  for (Behaviour* b : items) {
-    b->batchQueued_ = false;
+  const size_t from = batchMarks_.back();
+  batchMarks_.pop_back();
+  for (size_t i = from; i < batch_.size(); ++i) {
+    Behaviour* b = std::exchange(batch_[i], nullptr);
+    if (!b) continue;  // destroyed meanwhile
+    b->batchSlot_ = -1;
     Refresh(*b);
   }
+  batch_.resize(from);
 }
 
 void World::AddLive(Behaviour& b) {
+  assert(b.activeIndex_ < 0 && "a behaviour is in the live list once");
   b.activeIndex_ = static_cast<int>(live_.size());
   live_.push_back(&b);
 }
 
+// O(1): the slot is emptied; the list is compacted after each pass, or sooner once holes make up
+// half of it (so that loading and unloading without frames keeps it bounded).
 void World::RemoveLive(Behaviour& b) {
   if (b.activeIndex_ < 0) return;
+  assert(static_cast<size_t>(b.activeIndex_) < live_.size() && live_[static_cast<size_t>(b.activeIndex_)] == &b &&
+         "a live behaviour's slot holds it");
   live_[static_cast<size_t>(b.activeIndex_)] = nullptr;
   b.activeIndex_ = -1;
   ++holes_;
-  if (iterating_ == 0) Compact();
+  if (iterating_ == 0 && holes_ * 2 > live_.size()) Compact();
 }
 
 void World::Compact() {
@@ -176,18 +198,42 @@ void World::Compact() {
       b->activeIndex_ = static_cast<int>(w);
       live_[w++] = b;
     }
+  assert(live_.size() - w == holes_ && "the hole count matches the empty slots");
   live_.resize(w);
   holes_ = 0;
+  CheckLiveList();
+}
+
+void World::CheckLiveList() const {
+#ifndef NDEBUG
+  size_t empty = 0;
+  for (size_t i = 0; i < live_.size(); ++i) {
+    const Behaviour* b = live_[i];
+    if (!b) {
+      ++empty;
+      continue;
+    }
+    assert(b->live_ && "every behaviour in the live list has run OnEnable");
+    assert(b->activeIndex_ == static_cast<int>(i) && "a live behaviour knows its slot");
+  }
+  assert(empty == holes_ && "the hole count matches the empty slots");
+#endif
 }
 
 void World::Forget(Behaviour& b) {
-  for (auto* list : {&pendingStart_, &startBuffer_})
-    std::replace(list->begin(), list->end(), &b, static_cast<Behaviour*>(nullptr));
-  batch_.erase(std::remove(batch_.begin(), batch_.end(), &b), batch_.end());
-  b.startQueued_ = b.batchQueued_ = false;
+  if (b.startSlot_ >= 0) {
+    assert(pendingStart_[static_cast<size_t>(b.startSlot_)] == &b && "a queued start's slot holds it");
+    pendingStart_[static_cast<size_t>(b.startSlot_)] = nullptr;
+    b.startSlot_ = -1;
+  }
+  if (b.batchSlot_ >= 0) {
+    assert(batch_[static_cast<size_t>(b.batchSlot_)] == &b && "a batched behaviour's slot holds it");
+    batch_[static_cast<size_t>(b.batchSlot_)] = nullptr;
+    b.batchSlot_ = -1;
+  }
 }
 
-int World::liveBehaviourCount() const { return static_cast<int>(live_.size()) - holes_; }
+int World::liveBehaviourCount() const { return static_cast<int>(live_.size() - holes_); }
 
 // ---------------------------------------------------------------- destruction
 
@@ -229,12 +275,7 @@ void World::DestroyObjectNow(GameObject& go) {
     }
   }
   // Detach, then free children first.
-  if (Transform* p = go.transform_->parent_) {
-    auto& sib = p->children_;
-    sib.erase(std::remove(sib.begin(), sib.end(), go.transform_), sib.end());
-  } else {
-    go.scene_->RemoveRoot(*go.transform_);
-  }
+  go.transform_->Unlink();
   order.clear();
   PostOrder(go, order);
   for (GameObject* g : order) {
@@ -284,8 +325,10 @@ void World::BuildScene(Scene& scene) {
   try {
     builder_(scene);
   } catch (...) {
-    for (Behaviour* b : batch_) b->batchQueued_ = false;
+    for (Behaviour* b : batch_)
+      if (b) b->batchSlot_ = -1;
     batch_.clear();
+    batchMarks_.clear();
     batchDepth_ = 0;
     throw;
   }
@@ -359,19 +402,17 @@ void World::RunFixedSteps() {
   }
 }
 
+// In queue order; behaviours queued by a Start run in this pass too, after those queued before.
 void World::RunStartPass() {
-  while (!pendingStart_.empty()) {
-    startBuffer_.swap(pendingStart_);
-    for (size_t i = 0; i < startBuffer_.size(); ++i) {
-      Behaviour* b = startBuffer_[i];
-      if (!b) continue;
-      b->startQueued_ = false;
-      if (b->started_ || !b->live_) continue;
-      b->started_ = true;
-      Call(*b, "Start", [b] { b->Start(); });
-    }
-    startBuffer_.clear();
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    Behaviour* b = std::exchange(pendingStart_[i], nullptr);
+    if (!b) continue;  // destroyed meanwhile
+    b->startSlot_ = -1;
+    if (b->started_ || !b->live_) continue;
+    b->started_ = true;
+    Call(*b, "Start", [b] { b->Start(); });
   }
+  pendingStart_.clear();
   for (auto& s : subsystems_) s->BeforeUpdate();
 }
 

@@ -73,7 +73,7 @@ class World {
   void DontDestroyOnLoad(GameObject& go);
   // While a batch is open, Awake/OnEnable of new and changed behaviours wait; when the outermost
   // batch closes they run in the order the behaviours were queued (hierarchy order for loaders).
-  void BeginBatch() { ++batchDepth_; }
+  void BeginBatch();
   void EndBatch();
 
   // Components of type T on active objects of every loaded scene, in hierarchy order.
@@ -138,6 +138,8 @@ class World {
   void AddLive(Behaviour& b);
   void RemoveLive(Behaviour& b);
   void Compact();
+  // Debug builds: every live slot holds a behaviour that knows that slot, and the hole count is right.
+  void CheckLiveList() const;
   void Forget(Behaviour& b);
   template <typename F>
   void Call(Behaviour& b, const char* name, F&& f) {
@@ -160,12 +162,14 @@ class World {
   };
   std::optional<PendingLoad> pendingLoad_;
 
-  std::vector<Behaviour*> live_;       // OnEnable ran; null slots are compacted between passes
-  int holes_ = 0;
+  // Behaviours whose OnEnable ran, in that order; a removed one leaves a null slot (Behaviour's
+  // activeIndex_ is its slot), compacted after each pass.
+  std::vector<Behaviour*> live_;
+  size_t holes_ = 0;
   int iterating_ = 0;
-  std::vector<Behaviour*> pendingStart_;
-  std::vector<Behaviour*> startBuffer_;
-  std::vector<Behaviour*> batch_;
+  std::vector<Behaviour*> pendingStart_;  // for the next start pass; Behaviour::startSlot_ indexes it
+  std::vector<Behaviour*> batch_;         // waiting for the open batch; Behaviour::batchSlot_ indexes it
+  std::vector<size_t> batchMarks_;        // where each outermost batch began in batch_
   int batchDepth_ = 0;
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<Ref<Object>> destroyBuffer_;

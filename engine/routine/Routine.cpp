@@ -202,7 +202,7 @@ void Scheduler::SetErrorHandler(ErrorHandler handler) { onError_ = std::move(han
 
 RoutineState* Scheduler::Launch(std::coroutine_handle<Routine::promise_type> frame, const void* owner) {
   // Freeing ended records here keeps a start/stop churn without passes from growing the list.
-  if (ended_ >= 32 && ended_ * 2 >= routines_.size()) Compact();
+  CompactIfWorthIt();
   RoutineState* s = nullptr;
   try {
     s = new RoutineState;
@@ -219,6 +219,7 @@ RoutineState* Scheduler::Launch(std::coroutine_handle<Routine::promise_type> fra
   s->running = true;
   frame.promise().state = s;
   ++running_;
+  LinkToOwner(s);
   return s;
 }
 
@@ -269,8 +270,30 @@ void Scheduler::Report(const void* owner, const std::string& what) {
   std::fprintf(stderr, "[error] routine: %s\n", what.c_str());
 }
 
+void Scheduler::LinkToOwner(RoutineState* s) {
+  OwnerList& list = owners_[s->owner];
+  s->prevOfOwner = list.last;
+  s->nextOfOwner = nullptr;
+  if (list.last)
+    list.last->nextOfOwner = s;
+  else
+    list.first = s;
+  list.last = s;
+}
+
+void Scheduler::UnlinkFromOwner(RoutineState* s) {
+  auto it = owners_.find(s->owner);
+  if (it == owners_.end()) return;
+  OwnerList& list = it->second;
+  (s->prevOfOwner ? s->prevOfOwner->nextOfOwner : list.first) = s->nextOfOwner;
+  (s->nextOfOwner ? s->nextOfOwner->prevOfOwner : list.last) = s->prevOfOwner;
+  s->prevOfOwner = s->nextOfOwner = nullptr;
+  if (!list.first) owners_.erase(it);
+}
+
 void Scheduler::End(RoutineState* s, EndKind kind) {
   s->running = false;
+  UnlinkFromOwner(s);
   --running_;
   ++ended_;
   s->wait = WaitKind::None;
@@ -317,15 +340,14 @@ void Scheduler::Stop(const RoutineHandle& handle) {
 }
 
 void Scheduler::StopOwnedBy(const void* owner) {
+  if (owners_.find(owner) == owners_.end()) return;
   {
     BusyScope busy(busy_);
-    // By index: stopping runs destructors, which may start routines (those are stopped too).
-    for (std::size_t i = 0; i < routines_.size(); ++i) {
-      RoutineState* s = routines_[i];
-      if (s->running && s->owner == owner) StopState(s);
-    }
+    // The first of the owner's list each time: stopping runs destructors, which may start routines
+    // of this owner (appended, so stopped too) or stop others.
+    for (auto it = owners_.find(owner); it != owners_.end(); it = owners_.find(owner)) StopState(it->second.first);
   }
-  Compact();
+  CompactIfWorthIt();
 }
 
 void Scheduler::StopAll() {
@@ -337,8 +359,10 @@ void Scheduler::StopAll() {
 }
 
 std::size_t Scheduler::CountOwnedBy(const void* owner) const {
+  auto it = owners_.find(owner);
   std::size_t n = 0;
-  for (const RoutineState* s : routines_) n += (s->running && s->owner == owner) ? 1 : 0;
+  if (it != owners_.end())
+    for (const RoutineState* s = it->second.first; s; s = s->nextOfOwner) ++n;
   return n;
 }
 
@@ -415,6 +439,10 @@ void Scheduler::Resume() {
     }
   }
   Compact();
+}
+
+void Scheduler::CompactIfWorthIt() {
+  if (ended_ >= 32 && ended_ * 2 >= routines_.size()) Compact();
 }
 
 // Frees the records of ended routines. Only when no scheduler call is on the stack: callers hold

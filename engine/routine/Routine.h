@@ -40,6 +40,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -114,6 +115,8 @@ struct RoutineState {
   RoutineState* awaiting = nullptr;     // what it waits for (WaitKind::Routine)
   RoutineState* firstWaiter = nullptr;  // routines waiting for this one, in the order they began
   RoutineState* nextWaiter = nullptr;   // next in the list of the routine it waits for
+  RoutineState* prevOfOwner = nullptr;  // the owner's running routines, in start order
+  RoutineState* nextOfOwner = nullptr;
   std::string error;
 };
 
@@ -257,10 +260,21 @@ class Scheduler {
   void End(detail::RoutineState* s, EndKind kind);
   void Finish(detail::RoutineState* s);
   void Report(const void* owner, const std::string& what);
+  void LinkToOwner(detail::RoutineState* s);
+  void UnlinkFromOwner(detail::RoutineState* s);
   void Compact();
+  // Compact only when ended records make up half the list: keeps stops amortised O(1).
+  void CompactIfWorthIt();
 
   const RoutineClock* clock_;
   std::vector<detail::RoutineState*> routines_;  // start order; ended ones until the next Compact
+  // Each owner's running routines (first, last), so that stopping an owner's routines costs what
+  // it has, not what the whole scheduler has.
+  struct OwnerList {
+    detail::RoutineState* first = nullptr;
+    detail::RoutineState* last = nullptr;
+  };
+  std::unordered_map<const void*, OwnerList> owners_;
   ErrorHandler onError_;
   std::size_t running_ = 0;
   std::size_t ended_ = 0;      // ended records still in routines_

@@ -221,4 +221,50 @@ TEST_F(LifecycleTest, DontDestroyOnLoadSurvivesSceneLoads) {
   EXPECT_EQ(cap.count(log::Level::Error, "outside the build list"), 1);
 }
 
+Routine WaitForever() {
+  for (;;) co_await WaitFrame{};
+}
+
+// Unloading and the queues it must leave clean: roots go in order, children first; a behaviour
+// destroyed while queued for its Start never starts; a batch opened inside a batched Awake runs its
+// own part at once; every routine of the unloaded behaviours ends.
+TEST_F(LifecycleTest, UnloadAndQueuedWorkKeepTheirOrder) {
+  world.settings().scenes = {"scenes/a.json", "scenes/b.json"};
+  world.SetSceneBuilder([&](Scene& s) {
+    if (s.buildIndex() != 0) return;
+    GameObject& r1 = Make("R1");
+    r1.AddComponent<Rec>().onAwake = [&](Rec&) {
+      world.BeginBatch();
+      Make("N").AddComponent<Rec>();
+      world.EndBatch();
+    };
+    Make("C1", &r1).AddComponent<Rec>();
+    Make("R2").AddComponent<Rec>();
+  });
+  world.LoadSceneNow(0);
+  EXPECT_EQ(Take(), (V{"R1.Awake", "N.Awake", "N.OnEnable", "R1.OnEnable", "C1.Awake", "C1.OnEnable", "R2.Awake",
+                       "R2.OnEnable"}));
+  auto* r2 = world.activeScene().FindByPath("/R2")->GetComponent<Rec>();
+  r2->onUpdate = [&](Rec&) {
+    GameObject& late = Make("Late");
+    late.AddComponent<Rec>();
+    world.Destroy(late);  // queued for the next start pass, destroyed before it
+  };
+  Frame();
+  r2->onUpdate = nullptr;
+  for (const char* path : {"/R1", "/R1/C1", "/R2"})
+    world.activeScene().FindByPath(path)->GetComponent<Rec>()->StartRoutine(WaitForever());
+  Take();
+  Frame();
+  EXPECT_EQ(Take(), (V{"N.Update", "R1.Update", "C1.Update", "R2.Update"})) << "Late never starts";
+  EXPECT_EQ(world.routines().Count(), 3u);
+
+  world.LoadSceneNow(1);
+  EXPECT_EQ(Take(), (V{"C1.OnDisable", "C1.OnDestroy", "R1.OnDisable", "R1.OnDestroy", "R2.OnDisable",
+                       "R2.OnDestroy", "N.OnDisable", "N.OnDestroy"}));
+  EXPECT_EQ(world.routines().Count(), 0u);
+  EXPECT_EQ(world.liveBehaviourCount(), 0);
+  EXPECT_EQ(world.activeScene().rootCount(), 0);
+}
+
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 using namespace engine;
 
 namespace {
@@ -110,6 +113,66 @@ TEST_F(TransformTest, LookAtAndLookRotation) {
   g.transform().LookAt(Vector3(0, 10, 0));  // straight up: still a valid rotation
   ExpectVec(g.transform().forward(), {0, 1, 0});
   EXPECT_NEAR(glm::length(g.transform().rotation()), 1.f, 1e-5);
+}
+
+// Invalidation stops at nodes already dirty; what is read must still follow every change above.
+TEST_F(TransformTest, ChangesAboveADirtyNodeStillReachItsPlacementAndVersion) {
+  std::vector<Transform*> chain;
+  Transform* parent = nullptr;
+  for (int i = 0; i < 6; ++i) {
+    chain.push_back(&world.CreateGameObject("N", parent).transform());
+    parent = chain.back();
+  }
+  Transform& leaf = *chain.back();
+  ExpectVec(leaf.position(), {0, 0, 0});
+  const std::uint32_t seen = leaf.worldVersion();
+  EXPECT_EQ(leaf.worldVersion(), seen) << "no change, no new version";
+  // Two changes above the leaf without a read between: the second stops at the dirty nodes.
+  chain[1]->SetLocalPosition({1, 0, 0});
+  chain[3]->SetLocalEulerAngles({0, 0, 90});
+  chain[0]->SetLocalScale({2, 2, 2});
+  chain[4]->SetLocalPosition({0, 1, 0});
+  EXPECT_NE(leaf.worldVersion(), seen);
+  ExpectVec(chain[4]->position(), Vector3(2, 0, 0) + math::Euler(0, 0, 90) * Vector3(0, 2, 0));
+  ExpectVec(leaf.lossyScale(), {2, 2, 2});
+  EXPECT_NEAR(math::Angle(leaf.rotation(), math::Euler(0, 0, 90)), 0.f, 1e-2);
+  const std::uint32_t later = leaf.worldVersion();
+  chain[3]->SetRotation(math::Identity());  // world-space setter on a clean chain
+  chain[0]->SetPosition({0, 5, 0});             // and above it, while it is dirty
+  EXPECT_NE(leaf.worldVersion(), later);
+  ExpectVec(chain[4]->position(), {2, 5 + 2, 0});
+  EXPECT_NEAR(math::Angle(leaf.rotation(), math::Identity()), 0.f, 1e-2);
+
+  // Every node set in world space, root first (each reads back what it was given), then leaf first
+  // (checked against a fresh chain with the same local values, which has no cache to go stale).
+  for (int i = 0; i < 6; ++i) chain[static_cast<size_t>(i)]->SetPosition({float(i), 1, 0});
+  for (int i = 0; i < 6; ++i) ExpectVec(chain[static_cast<size_t>(i)]->position(), {float(i), 1, 0});
+  for (int i = 5; i >= 0; --i) {
+    chain[static_cast<size_t>(i)]->SetPosition({float(i), 2, 1});
+    chain[static_cast<size_t>(i)]->SetRotation(math::Euler(0, 10.f * float(i), 0));
+  }
+  Transform* fresh = nullptr;
+  for (Transform* t : chain) {
+    Transform& copy = world.CreateGameObject("Copy", fresh).transform();
+    copy.SetLocalPosition(t->localPosition());
+    copy.SetLocalRotation(t->localRotation());
+    copy.SetLocalScale(t->localScale());
+    ExpectVec(copy.position(), t->position());
+    EXPECT_NEAR(math::Angle(copy.rotation(), t->rotation()), 0.f, 1e-2);
+    fresh = &copy;
+  }
+}
+
+TEST(SpaceTest, RotationSpacesHaveTheirContentValues) {
+  static_assert(static_cast<int>(Transform::Space::World) == 0);
+  static_assert(static_cast<int>(Transform::Space::Self) == 1);
+  World world;
+  Transform& t = world.CreateGameObject("T").transform();
+  t.SetRotation(math::Euler(0, 90, 0));
+  t.Translate({0, 0, 1}, Transform::Space::World);
+  ExpectVec(t.position(), {0, 0, 1});
+  t.Translate({0, 0, 1});  // self by default: forward is +X
+  ExpectVec(t.position(), {1, 0, 1});
 }
 
 }  // namespace
