@@ -4,6 +4,7 @@
 #include "engine/content/LoadContext.h"
 #include "engine/content/Registry.h"
 #include "engine/core/Log.h"
+#include "engine/core/ReadFile.h"
 
 #include <fmt/format.h>
 
@@ -83,12 +84,10 @@ bool ContentFileExists(std::string_view contentPath) {
 
 std::shared_ptr<const Document> ReadDocument(std::string_view contentPath) {
   std::string path = Normalized(contentPath);
-  if (!ContentFileExists(path)) throw ContentError(DisplayPath(path) + ": no such file");
-  std::ifstream in(ContentFile(path), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) throw ContentError(DisplayPath(path) + ": cannot be read");
-  return Document::Parse(text.str(), DisplayPath(path));
+  ReadFileResult read = ReadRegularFile(ContentFile(path), kMaxContentFileBytes);
+  if (read.status == ReadFileResult::Status::Missing) throw ContentError(DisplayPath(path) + ": no such file");
+  if (!read.ok()) throw ContentError(DisplayPath(path) + ": cannot be read: " + read.error);
+  return Document::Parse(read.text, DisplayPath(path));
 }
 
 std::shared_ptr<const Document> LoadDocument(std::string_view contentPath) {

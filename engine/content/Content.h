@@ -28,7 +28,9 @@ std::filesystem::path ContentFile(std::string_view contentPath);
 bool ContentFileExists(std::string_view contentPath);
 
 // A content file parsed. LoadDocument caches by path (templates, assets); ReadDocument reads afresh
-// (scenes, project.json). Both throw ContentError ("content/x.json: no such file", malformed JSON).
+// (scenes, project.json). Both throw ContentError ("content/x.json: no such file", malformed JSON,
+// "cannot be read: not a regular file" or "… larger than 64 MiB": only regular files of at most
+// kMaxContentFileBytes are read).
 std::shared_ptr<const Document> LoadDocument(std::string_view contentPath);
 std::shared_ptr<const Document> ReadDocument(std::string_view contentPath);
 

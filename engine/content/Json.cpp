@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <set>
 
 namespace engine::content {
@@ -22,6 +23,7 @@ struct DocumentBuilder {
   Position here() const { return {line, column}; }
 
   void advance() {
+    if (at >= text.size()) return;
     unsigned char c = static_cast<unsigned char>(text[at++]);
     if (c == '\n') {
       ++line;
@@ -81,11 +83,20 @@ struct DocumentBuilder {
     }
   }
 
-  void walk(const Json& j, Position key) {
+  [[noreturn]] void fail(Position at, std::string_view message) const {
+    throw ContentError(ContentError::Format(doc.displayName_, at, {}, {}, message));
+  }
+
+  // Walks one value of the text. `j` is the tree's node for it, or nullptr where the text and the
+  // tree part (nowhere for text nlohmann accepted, but the walk never relies on that): the text
+  // alone decides the structure, so a key given twice is found whatever its values are.
+  void walk(const Json* j, Position key, int depth) {
     skipSpace();
-    doc.positions_[&j] = {here(), key.known() ? key : here()};
+    if (j) doc.positions_[j] = {here(), key.known() ? key : here()};
     if (at >= text.size()) return;
     char c = text[at];
+    if ((c == '{' || c == '[') && depth >= kMaxContentNesting)
+      fail(here(), fmt::format("arrays and objects nested deeper than {} levels", kMaxContentNesting));
     if (c == '{') {
       advance();
       std::set<std::string> seen;
@@ -100,15 +111,16 @@ struct DocumentBuilder {
           advance();
           continue;
         }
+        if (text[at] != '"') fail(here(), "malformed JSON: expected a key");
         Position keyAt = here();
         std::string k = readString();
-        if (!seen.insert(k).second)
-          throw ContentError(ContentError::Format(doc.displayName_, keyAt, {}, {}, fmt::format("duplicate key \"{}\"", k)));
+        if (!seen.insert(k).second) fail(keyAt, fmt::format("duplicate key \"{}\"", k));
         skipSpace();
         if (at < text.size() && text[at] == ':') advance();
-        auto it = j.find(k);
-        if (it == j.end()) return;  // cannot happen for text nlohmann accepted
-        walk(*it, keyAt);
+        const Json* member = nullptr;
+        if (j && j->is_object())
+          if (auto it = j->find(k); it != j->end()) member = &*it;
+        walk(member, keyAt, depth + 1);
       }
     } else if (c == '[') {
       advance();
@@ -124,8 +136,9 @@ struct DocumentBuilder {
           advance();
           continue;
         }
-        if (index >= j.size()) return;
-        walk(j[index++], {});
+        const Json* element = j && j->is_array() && index < j->size() ? &(*j)[index] : nullptr;
+        ++index;
+        walk(element, {}, depth + 1);
       }
     } else if (c == '"') {
       readString();
@@ -134,6 +147,55 @@ struct DocumentBuilder {
     }
   }
 };
+
+namespace {
+
+// Where the DOM parser gave up, for its faults that carry no position (a number out of range such as
+// 1e999): the SAX parser reports the byte offset just past the token; the position is its start.
+class FaultOffset final : public nlohmann::json_sax<Json> {
+ public:
+  std::optional<size_t> offset;
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t position, const std::string& lastToken, const nlohmann::detail::exception&) override {
+    offset = position >= lastToken.size() ? position - lastToken.size() : 0;
+    return false;
+  }
+};
+
+// The line:column of a byte offset, counted as the position walk counts.
+Position PositionAt(std::string_view text, size_t offset) {
+  Position p{1, 1};
+  for (size_t i = 0; i < offset && i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      ++p.line;
+      p.column = 1;
+    } else if ((c & 0xC0) != 0x80) {
+      ++p.column;
+    }
+  }
+  return p;
+}
+
+// "[json.exception.out_of_range.406] number overflow parsing '1e999'" → "number overflow parsing '1e999'".
+std::string ReasonOf(const std::string& what) {
+  size_t r = what.find("] ");
+  return r == std::string::npos ? what : what.substr(r + 2);
+}
+
+}  // namespace
 
 std::shared_ptr<const Document> Document::Parse(std::string_view text, std::string displayName) {
   auto doc = std::make_shared<Document>();
@@ -152,15 +214,25 @@ std::shared_ptr<const Document> Document::Parse(std::string_view text, std::stri
       if (q != std::string::npos) at.column = std::atoi(what.c_str() + q + 7);
       size_t colon = what.find(": ", p);
       if (colon != std::string::npos) reason = what.substr(colon + 2);
-    } else if (size_t r = what.find("] "); r != std::string::npos) {
-      reason = what.substr(r + 2);
+    } else {
+      reason = ReasonOf(what);
     }
     throw ContentError(ContentError::Format(doc->displayName_, at, {}, {}, "malformed JSON: " + reason));
+  } catch (const Json::exception& e) {
+    FaultOffset fault;
+    Json::sax_parse(text, &fault, nlohmann::detail::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true);
+    Position at = fault.offset ? PositionAt(text, *fault.offset) : Position{};
+    throw ContentError(ContentError::Format(doc->displayName_, at, {}, {}, "malformed JSON: " + ReasonOf(e.what())));
   }
   DocumentBuilder b{*doc, text};
   // A byte-order mark is not part of the first line's columns.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") b.at = 3;
-  b.walk(doc->root_, {});
+  try {
+    b.walk(&doc->root_, {}, 0);
+  } catch (const Json::exception& e) {
+    // Cannot happen for text nlohmann accepted; if it does, it is still this file's fault.
+    throw ContentError(ContentError::Format(doc->displayName_, b.here(), {}, {}, "malformed JSON: " + ReasonOf(e.what())));
+  }
   return doc;
 }
 

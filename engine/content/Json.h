@@ -7,6 +7,7 @@
 // tree is never modified after parsing, which keeps the values' addresses — the lookup keys — stable.
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,11 @@
 namespace engine::content {
 
 using Json = nlohmann::json;
+
+// Content deeper than this (arrays and objects inside each other) is an error, not a stack overflow.
+inline constexpr int kMaxContentNesting = 256;
+// Content files larger than this are not read.
+inline constexpr std::size_t kMaxContentFileBytes = 64u << 20;
 
 struct Position {
   int line = 0;    // 1-based; 0 when unknown
@@ -30,7 +36,8 @@ class Document {
   Document& operator=(const Document&) = delete;
 
   // Parses `text`; `displayName` ("content/scenes/level01.json") names the file in errors.
-  // Malformed JSON and duplicate keys throw ContentError with the parser's position.
+  // Malformed JSON (numbers out of range too), duplicate keys and nesting deeper than
+  // kMaxContentNesting throw ContentError with the position in the file.
   static std::shared_ptr<const Document> Parse(std::string_view text, std::string displayName);
 
   const Json& root() const { return root_; }

@@ -22,6 +22,9 @@ namespace {
 
 using detail::BasicContext;
 
+// Deeper hierarchies are a content error (the build recurses once per level).
+constexpr int kMaxObjectDepth = 128;
+
 // Reads values inside a scene (or a template being built): reference paths resolve from `holder`
 // (relative) or from `pathRoot` — the template root — or the scene (absolute).
 class SceneContext : public BasicContext {
@@ -32,16 +35,35 @@ class SceneContext : public BasicContext {
   bool refsReady = false;
 
   Object* Resolve(const Json& v, const RefTarget& target) override;
-  GameObject* FindObject(std::string_view path, bool& leftTemplate) const;
+  // The object a path names; `shared` gets the first step where two siblings bear the name taken
+  // (the first of them is used), as "/A has 2 children named B".
+  GameObject* FindObject(std::string_view path, bool& leftTemplate, std::string& shared) const;
+  // Logs a warning about `at` in the form of a content error.
+  void Warn(const Json& at, std::string_view message) const {
+    log::warning("{}", ContentError::Format(doc ? doc->displayName() : std::string(), doc ? doc->PositionOf(at) : Position{},
+                                            objectPath, field, message));
+  }
 };
 
-GameObject* ChildNamed(GameObject& go, std::string_view name) {
-  for (Transform* c : go.transform().children())
-    if (c->gameObject().name() == name) return &c->gameObject();
-  return nullptr;
+// The first of `candidates` named `name`; `count` gets how many bear it.
+template <typename Range, typename GetObject>
+GameObject* FirstNamed(const Range& candidates, std::string_view name, GetObject object, int& count) {
+  GameObject* first = nullptr;
+  count = 0;
+  for (auto* c : candidates) {
+    GameObject& go = object(c);
+    if (go.name() != name) continue;
+    if (!first) first = &go;
+    ++count;
+  }
+  return first;
 }
 
-GameObject* SceneContext::FindObject(std::string_view path, bool& leftTemplate) const {
+GameObject* SceneContext::FindObject(std::string_view path, bool& leftTemplate, std::string& shared) const {
+  auto noteShared = [&](int count, std::string_view where, std::string_view seg) {
+    if (count > 1 && shared.empty())
+      shared = fmt::format("{} has {} {} named \"{}\"", where, count, where == "the scene" ? "roots" : "children", seg);
+  };
   bool sceneLevel = false;
   GameObject* cur = holder;
   if (!path.empty() && path.front() == '/') {
@@ -69,17 +91,18 @@ GameObject* SceneContext::FindObject(std::string_view path, bool& leftTemplate) 
       }
       continue;
     }
+    int count = 0;
     if (sceneLevel) {
-      cur = nullptr;
-      for (GameObject* r : scene->GetRootGameObjects())
-        if (r->name() == seg) {
-          cur = r;
-          break;
-        }
+      cur = FirstNamed(scene->GetRootGameObjects(), seg, [](GameObject* r) -> GameObject& { return *r; }, count);
       if (!cur) return nullptr;
+      noteShared(count, "the scene", seg);
       sceneLevel = false;
     } else {
-      if (!cur || !(cur = ChildNamed(*cur, seg))) return nullptr;
+      if (!cur) return nullptr;
+      GameObject* parent = cur;
+      cur = FirstNamed(parent->transform().children(), seg, [](Transform* t) -> GameObject& { return t->gameObject(); }, count);
+      if (!cur) return nullptr;
+      noteShared(count, parent->path(), seg);
     }
   }
   return sceneLevel ? nullptr : cur;
@@ -98,8 +121,10 @@ Object* SceneContext::Resolve(const Json& v, const RefTarget& target) {
   if (!p.is_string()) FailExpected(p, "an object path");
   const std::string& path = p.get_ref<const std::string&>();
   bool left = false;
-  GameObject* go = FindObject(path, left);
+  std::string shared;
+  GameObject* go = FindObject(path, left, shared);
   if (!go) Fail(p, left ? fmt::format("\"{}\" leaves the template", path) : fmt::format("\"{}\" names no object", path));
+  if (!shared.empty()) Warn(p, fmt::format("\"{}\" is ambiguous: {}; the first is used", path, shared));
   if (target.kind == RefKind::GameObject) return go;
   if (target.kind == RefKind::Transform) return &go->transform();
   if (auto comp = v.find("component"); comp != v.end()) {
@@ -136,6 +161,7 @@ class Builder {
 
   std::vector<std::string> templates;  // template files being built, outermost first
   std::vector<std::shared_ptr<const Document>> keep;
+  int depth = 0;  // objects being built inside each other, across template files
 
   GameObject& BuildObject(const Json& j, const Document& doc, Transform* parent, GameObject* pathRoot,
                           bool templateRoot, const std::vector<Overlay>& overlays);
@@ -210,6 +236,13 @@ GameObject& Builder::BuildObject(const Json& j, const Document& doc, Transform* 
   SceneContext ctx = Context(doc, parent ? parent->gameObject().path() : std::string(), nullptr, pathRoot);
   if (!j.is_object()) ctx.FailExpected(j, "an object");
   if (j.contains("template")) return BuildInstance(j, doc, parent, pathRoot, templateRoot, overlays);
+  // One file's nesting is bounded when it is parsed; templates inside templates add up.
+  if (depth >= kMaxObjectDepth) ctx.Fail(j, fmt::format("objects nested deeper than {} levels", kMaxObjectDepth));
+  struct Level {
+    int& depth;
+    explicit Level(int& d) : depth(++d) {}
+    ~Level() { --depth; }
+  } level(depth);
   KeyValue name = Lookup("name", j, doc, overlays);
   {
     SceneContext keys = ctx;

@@ -6,7 +6,9 @@
 // inside a World batch; fields whose values name scene objects are read once every object exists,
 // and only then does the batch close, so Awake (in hierarchy order) sees every reference resolved.
 // Objects that start inactive are not awoken. A content error stops the build: what was built is
-// deactivated and destroyed, and the ContentError propagates.
+// deactivated and destroyed, and the ContentError propagates. Objects nested more than 128 deep
+// (templates inside templates count) are a content error. A reference path taking a name that two
+// siblings share resolves to the first of them, with a warning.
 //
 // Templates: { "template": "templates/X.json", <object keys>, "overrides": [ { "path", "component",
 // "field", "value" } ] }. Keys beside "template" replace the template root's; overrides apply after

@@ -4,11 +4,13 @@
 #include "engine/content/Content.h"
 #include "engine/content/ContentError.h"
 #include "engine/content/Loader.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -43,6 +45,23 @@ Files Scene(std::string text, Files more = {}) {
   return more;
 }
 
+// templates/T0.json … T<n-1>.json, each the parent of the next.
+Files TemplateChain(int n) {
+  Files files;
+  for (int i = 0; i < n; ++i)
+    files.push_back({fmt::format("templates/T{}.json", i),
+                     i + 1 < n ? fmt::format(R"({{ "name": "T{}", "children": [ {{ "template": "templates/T{}.json" }} ] }})", i, i + 1)
+                               : fmt::format(R"({{ "name": "T{}" }})", i)});
+  return files;
+}
+
+// "/T0/T1/…/T<n-1>".
+std::string ChainPath(int n) {
+  std::string path;
+  for (int i = 0; i < n; ++i) path += fmt::format("/T{}", i);
+  return path;
+}
+
 const std::string kOther = R"({ "type": "OtherConfig", "fields": { "level": 1 } })";
 
 std::vector<Case> Cases() {
@@ -52,6 +71,14 @@ std::vector<Case> Cases() {
       {"malformed JSON", Scene("{ \"objects\": [\n  { \"name\": \"A\" }\n}\n"),
        at + "3:1: malformed JSON: syntax error while parsing array - unexpected '}'; expected ']'"},
       {"duplicate key", Scene(R"({ "objects": [ { "name": "A", "name": "B" } ] })"), at + "1:31: duplicate key \"name\""},
+      {"duplicate key whose values differ in kind",
+       Scene(R"({ "objects": [ { "name": "A", "children": [ { "name": "B", "tag": 1 } ], "children": 5 } ] })"),
+       at + "1:74: duplicate key \"children\""},
+      {"duplicate key after a value the last one replaces",
+       Scene("{ \"objects\": [ { \"name\": \"A\", \"name\": 1 } ],\n  \"objects\": [] }"), at + "1:31: duplicate key \"name\""},
+      {"number out of range", Scene(FieldScene("_speed", "1e999")), at + "3:17: malformed JSON: number overflow parsing '1e999'"},
+      {"negative number out of range", Scene(FieldScene("_v3", "[1, -1e400, 3]")),
+       at + "3:18: malformed JSON: number overflow parsing '-1e400'"},
       {"comments and UTF-8 count as columns",
        Scene("// a comment\n{ \"objects\": [ { \"name\": \"Ünï\", /* note */ \"components\": [ { \"type\": \"AllFields\", \"_speed\": \"x\" } ] } ] }"),
        at + "2:93: /Ünï: AllFields._speed: expected a number, got a string"},
@@ -161,6 +188,8 @@ std::vector<Case> Cases() {
              "    { \"path\": \"\", \"component\": \"Probe\", \"field\": \"_valu\", \"value\": 1 } ] } ] }",
              {{"templates/T.json", R"({ "name": "T", "components": [ { "type": "Probe" } ] })"}}),
        at + "3:50: /Inst: Probe._valu: unknown field"},
+      {"templates inside templates deeper than the object limit", Scene(R"({ "objects": [ { "template": "templates/T0.json" } ] })", TemplateChain(200)),
+       "content/templates/T128.json:1:1: " + ChainPath(128) + ": objects nested deeper than 128 levels"},
       {"override path naming no object",
        Scene("{ \"objects\": [ { \"template\": \"templates/T.json\", \"name\": \"Inst\",\n  \"overrides\": [\n"
              "    { \"path\": \"Nope\", \"component\": \"Probe\", \"field\": \"_value\", \"value\": 1 } ] } ] }",
@@ -211,6 +240,102 @@ TEST(ContentErrorTest, InstantiatingAMissingTemplateIsAContentError) {
   } catch (const ContentError& e) {
     EXPECT_STREQ(e.what(), "path \"../outside.json\" leaves content/");
   }
+}
+
+// Loads scenes/s.json from a content folder holding `files`; the error message, or "" when it loads.
+struct SceneFolder {
+  fs::path root = fs::temp_directory_path() / fmt::format("heli-content-bad-{}-{}", ::getpid(), Next());
+  explicit SceneFolder(const Files& files) {
+    fs::remove_all(root);
+    fs::create_directories(root / "scenes");
+    for (const auto& [path, text] : files) {
+      fs::create_directories((root / path).parent_path());
+      std::ofstream(root / path, std::ios::binary) << text;
+    }
+    SetContentRoot(root);
+  }
+  ~SceneFolder() {
+    SetContentRoot(test::DataDir());
+    fs::remove_all(root);
+  }
+  std::string Load() const {
+    engine::World world;
+    InstallSceneBuilder(world);
+    try {
+      world.LoadSceneFileNow("scenes/s.json");
+    } catch (const ContentError& e) {
+      return e.what();
+    }
+    return "";
+  }
+  static int Next() {
+    static int n = 0;
+    return n++;
+  }
+};
+
+// Where the text opens its (n+1)-th array or object, as line 1's column.
+std::string NthOpening(const std::string& text, int n) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if ((text[i] == '{' || text[i] == '[') && n-- == 0) return fmt::format("1:{}", i + 1);
+  return "none";
+}
+
+TEST(ContentErrorTest, NestingTooDeepIsAnErrorAtTheLevelPastTheLimit) {
+  test::RegisterTestTypes();
+  constexpr int kDeep = 10000;
+  std::string children = "{ \"objects\": [ ";
+  for (int i = 0; i < kDeep; ++i) children += "{ \"name\": \"n\", \"children\": [ ";
+  for (int i = 0; i < kDeep; ++i) children += "] } ";
+  children += "] }";
+  std::string arrays = "{ \"objects\": " + std::string(kDeep, '[') + std::string(kDeep, ']') + " }";
+  const std::string limit = ": arrays and objects nested deeper than 256 levels";
+  for (const std::string& text : {children, arrays}) {
+    SceneFolder folder(Scene(text));
+    EXPECT_EQ(folder.Load(), "content/scenes/s.json:" + NthOpening(text, kMaxContentNesting) + limit);
+  }
+  // The deepest hierarchy one file can hold within the limit, 127 objects inside each other, loads.
+  std::string deepest = "{ \"objects\": [ ";
+  for (int i = 0; i < 126; ++i) deepest += "{ \"name\": \"n\", \"children\": [ ";
+  deepest += "{ \"name\": \"leaf\" } ";
+  for (int i = 0; i < 126; ++i) deepest += "] } ";
+  deepest += "] }";
+  SceneFolder folder(Scene(deepest));
+  EXPECT_EQ(folder.Load(), "");
+}
+
+TEST(ContentErrorTest, OnlyRegularFilesOfBoundedSizeAreRead) {
+  test::RegisterTestTypes();
+  {
+    SceneFolder folder({});
+    ASSERT_EQ(::mkfifo((folder.root / "scenes/s.json").c_str(), 0600), 0);  // reading it would wait forever
+    EXPECT_EQ(folder.Load(), "content/scenes/s.json: cannot be read: not a regular file");
+  }
+  {
+    SceneFolder folder(Scene("{}"));
+    fs::resize_file(folder.root / "scenes/s.json", kMaxContentFileBytes + 1);
+    EXPECT_EQ(folder.Load(), "content/scenes/s.json: cannot be read: larger than 64 MiB");
+  }
+}
+
+TEST(ContentErrorTest, AReferenceToANameTwoSiblingsShareWarns) {
+  test::RegisterTestTypes();
+  SceneFolder folder(Scene(
+      "{ \"objects\": [ { \"name\": \"Twin\" }, { \"name\": \"Twin\" },\n"
+      "  { \"name\": \"P\", \"children\": [ { \"name\": \"Kid\" }, { \"name\": \"Kid\" }, { \"name\": \"Only\" } ] },\n"
+      "  { \"name\": \"Heli\", \"components\": [ { \"type\": \"Refs\", \"a\": { \"ref\": \"/Twin\" }, \"b\": { \"ref\": \"/P/Kid\" },\n"
+      "    \"c\": { \"ref\": \"/P/Only\" } } ] } ] }"));
+  engine::log::Capture log;
+  EXPECT_EQ(folder.Load(), "");
+  EXPECT_EQ(log.count(engine::log::Level::Warning), 2);
+  EXPECT_EQ(log.count(engine::log::Level::Warning,
+                      "content/scenes/s.json:3:69: /Heli: Refs.a: \"/Twin\" is ambiguous: the scene has 2 roots named "
+                      "\"Twin\"; the first is used"),
+            1);
+  EXPECT_EQ(log.count(engine::log::Level::Warning,
+                      "content/scenes/s.json:3:94: /Heli: Refs.b: \"/P/Kid\" is ambiguous: /P has 2 children named "
+                      "\"Kid\"; the first is used"),
+            1);
 }
 
 }  // namespace
