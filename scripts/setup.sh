@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev libtweeny-dev
   xvfb xauth
   libgl1-mesa-dri libegl1 libegl-mesa0 libegl-dev libpng-dev
+  fonts-league-spartan fonts-material-design-icons-iconfont
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,7 +5,9 @@
 //
 // Content form: { "type": "engine::ui::Font", "fields": { "file": "fonts/LeagueSpartan-Bold.ttf" } }
 // (a path under content/ or an absolute system font path under /usr/share/fonts). A file that is
-// missing or unreadable is a content error naming the asset file.
+// missing or unreadable is a content error naming the asset file. An icon font also names its
+// codepoints file ("codepoints": lines of a name and a hex code point, or a stylesheet map of
+// "name": hex pairs), which may lie in a font package's own folder /usr/share/fonts-<package>/.
 #include "engine/content/Asset.h"
 #include "engine/core/Math.h"
 #include "engine/ui/Bitmap.h"
@@ -57,7 +59,8 @@ class Font : public Asset {
 
   const Bitmap& atlas() const;
 
-  std::string file;  // content field
+  std::string file;        // content field
+  std::string codepoints;  // content field, icon fonts: the file that names their glyphs (name, hex code point)
 
  private:
   struct Impl;

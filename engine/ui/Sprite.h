@@ -47,4 +47,8 @@ class Sprite : public Asset {
   friend class SpriteLoader;
 };
 
+// Registers the Font and Sprite assets, and loaders for .ttf/.otf/.png files named directly as
+// assets, in the component registry. Idempotent.
+void RegisterUiAssets();
+
 }  // namespace engine::ui
