@@ -2,9 +2,8 @@
 
 #include "engine/content/Registry.h"
 #include "framework/di/InjectionRegistration.h"
-#include "framework/runtime/TimeService.h"
-#include "framework/samples/PoolController.h"
-#include "framework/samples/PoolObjectMono.h"
+#include "framework/runtime/RuntimeRegistration.h"
+#include "framework/samples/SampleRegistration.h"
 
 namespace Template {
 
@@ -12,14 +11,10 @@ void RegisterFrameworkTypes() {
   static bool done = false;
   if (done) return;
   done = true;
-  // Each area of the framework registers its own types here.
+  // Each folder of the framework registers its own types; this calls each folder's function.
   Scripts::DI::RegisterInjectionTypes();
-  {
-    auto& r = engine::content::ComponentRegistry::Instance();
-    r.Register<Scripts::TimeServices::TimeServiceMono>("Template::Scripts::TimeServices::TimeServiceMono");
-    r.Register<Samples::Pool::PoolController>("Template::Samples::Pool::PoolController");
-    r.Register<Samples::Pool::PoolObjectMono>("Template::Samples::Pool::PoolObjectMono");
-  }
+  Scripts::RuntimeUtils::RegisterRuntimeTypes();
+  Samples::RegisterSampleTypes();
 }
 
 }  // namespace Template

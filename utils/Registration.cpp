@@ -1,7 +1,6 @@
 #include "utils/Registration.h"
 
-#include "engine/content/Registry.h"
-#include "utils/StateMachine/StateMachine.h"
+#include "utils/StateMachine/StateMachineRegistration.h"
 
 namespace PellarUtils {
 
@@ -9,9 +8,8 @@ void RegisterUtilsTypes() {
   static bool done = false;
   if (done) return;
   done = true;
-  // Each area of the utility library registers its own types here.
-  auto& registry = engine::content::ComponentRegistry::Instance();
-  registry.Register<StateMachine::StateMachine>("PellarUtils::StateMachine::StateMachine");
+  // Each folder of the utility library registers its own types; this calls each folder's function.
+  StateMachine::RegisterStateMachineTypes();
 }
 
 }  // namespace PellarUtils

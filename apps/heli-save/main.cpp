@@ -7,7 +7,9 @@
 // TYPE is int, uint, long, ulong, float, double or string; ID is 0..65535. A missing file dumps as [].
 // Numbers print so that they parse back to the same bits; the float values NaN and infinities,
 // which JSON has no numbers for, print (and are accepted by set) as "nan", "inf" and "-inf".
-// Exit codes: 0 done, 1 the file could not be read or written, 2 bad arguments.
+// Exit codes: 0 done, 1 the file could not be read or written, or (dump) is damaged: its counts run
+// past its data, which the dump still shows as the store would read it; 2 bad arguments.
+#include "engine/app/Version.h"
 #include "framework/savable/FileInterface.h"
 #include "framework/savable/SavableAPI.h"
 #include "framework/savable/SavableAPIUtils.h"
@@ -40,6 +42,7 @@ constexpr const char* kUsage =
     "usage: heli-save dump FILE\n"
     "       heli-save set FILE TYPE ID VALUE\n"
     "       heli-save delete FILE TYPE ID\n"
+    "       heli-save --version\n"
     "TYPE: int, uint, long, ulong, float, double, string; ID: 0..65535\n";
 
 struct UsageError {
@@ -72,9 +75,10 @@ Json FloatJson(T value) {
 
 int Dump(const std::string& path) {
   DataSource data;
+  std::size_t missing = 0;
   try {
     SystemReadFileInterface files;
-    ReadSaveFile(files.ReadBytes(path), data);
+    missing = ReadSaveFile(files.ReadBytes(path), data);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "heli-save: %s\n", e.what());
     return 1;
@@ -99,6 +103,12 @@ int Dump(const std::string& path) {
   }
   out += entries.empty() ? "]\n" : "\n]\n";
   std::fputs(out.c_str(), stdout);
+  if (missing > 0) {
+    // Dumped as the store would read it, but a script must not take it for a good file.
+    std::fprintf(stderr, "heli-save: %s is damaged: its data ran out before %zu value%s (read as 0 or empty)\n",
+                 path.c_str(), missing, missing == 1 ? "" : "s");
+    return 1;
+  }
   return 0;
 }
 
@@ -131,7 +141,9 @@ std::optional<T> ParseNumber(std::string_view text) {
 
 Value ParseValue(std::size_t type, std::string_view text) {
   const auto need = [&](auto parsed) {
-    if (!parsed) throw UsageError{"not a " + std::string(kTypeNames[type]) + " value: '" + std::string(text) + "'"};
+    const std::string name = kTypeNames[type];
+    const char* article = name == "int" ? "an" : "a";  // "a uint", "a ulong"
+    if (!parsed) throw UsageError{"not " + std::string(article) + " " + name + " value: '" + std::string(text) + "'"};
     return Value(*parsed);
   };
   switch (type) {
@@ -171,10 +183,14 @@ int Run(const std::vector<std::string>& args) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (command == "--version") {
+    std::printf("heli-save %s\n", engine::kVersion);
+    return 0;
+  }
   const auto expect = [&](std::size_t n) {
     if (args.size() != n)
-      throw UsageError{"'" + command + "' takes " + std::to_string(n - 1) + " arguments, got " +
-                       std::to_string(args.size() - 1)};
+      throw UsageError{"'" + command + "' takes " + std::to_string(n - 1) + (n - 1 == 1 ? " argument" : " arguments") +
+                       ", got " + std::to_string(args.size() - 1)};
   };
   if (command == "dump") {
     expect(2);

@@ -67,6 +67,16 @@ TypeEntry& ComponentRegistry::Add(std::type_index type, std::string name, TypeKi
   return *e;
 }
 
+void ComponentRegistry::AddAlias(TypeEntry& entry, std::string alias) {
+  if (alias.empty() || alias == entry.name) return;
+  if (auto it = byName_.find(alias); it != byName_.end()) {
+    if (it->second != &entry)
+      throw std::logic_error(fmt::format("\"{}\" is already registered for another type", alias));
+    return;
+  }
+  byName_.emplace(std::move(alias), &entry);
+}
+
 void ComponentRegistry::AddMethod(std::type_index type, bool (*isInstance)(const Object&), MethodInfo method) {
   TypeEntry* e = nullptr;
   if (auto it = byType_.find(type); it != byType_.end()) {
@@ -150,9 +160,9 @@ const ComponentRegistry::AssetLoader* ComponentRegistry::FindAssetLoader(std::st
 void RegisterContentTypes() {
   auto& r = ComponentRegistry::Instance();
   // Named so that references and event lists can select it; every object has exactly one.
-  r.Register<Transform>("engine::Transform").makeComponent = nullptr;
+  r.Register<Transform>().makeComponent = nullptr;
   // Prefabs come from object template files, not from typed asset files.
-  r.RegisterAsset<Prefab>("engine::Prefab").makeAsset = nullptr;
+  r.RegisterAsset<Prefab>().makeAsset = nullptr;
   r.Method<GameObject>("SetActive", &GameObject::SetActive);
   r.Method<Behaviour>("SetEnabled", &Behaviour::SetEnabled);
 }

@@ -2,12 +2,15 @@
 // The registry of content types: component and asset classes by name, with their factory, field
 // table and the methods that event lists may call.
 //
-// Registration is explicit — each layer has one function that registers what it owns (this layer's:
-// RegisterContentTypes()), called by the app and by tests; registering again is a no-op:
+// Registration is explicit — each folder of a layer has one function that registers the types it
+// owns, and the layer's function calls them (this layer's: RegisterContentTypes()); the app and
+// tests call the layers' functions; registering again is a no-op. A type's name is its own
+// qualified C++ name, so a registration names nothing twice:
 //   auto& r = engine::content::ComponentRegistry::Instance();
-//   r.Register<Helicopter>("Project::Scripts::Helicopter::Helicopter");         // uses Helicopter::Fields()
-//   r.RegisterAsset<GeneralConfigs>("Project::Scripts::Configs::SObjects::GeneralConfigs");
+//   r.Register<Helicopter>();            // "Project::Scripts::Helicopter::Helicopter", Helicopter::Fields()
+//   r.RegisterAsset<GeneralConfigs>();   // "Project::Scripts::Configs::SObjects::GeneralConfigs"
 //   r.Method<FinishLevelHandler>("OnPressNext", &FinishLevelHandler::OnPressNext);   // 0 or 1 argument
+// The string form, Register<T>("Old::Name"), adds an alias: another name content may use for T.
 //
 // Names are looked up qualified ("Project::Scripts::Helicopter::Helicopter") or by any "::"-suffix
 // of the qualified name that is unique among the kind's entries ("Helicopter"); an ambiguous name
@@ -41,7 +44,7 @@ struct MethodInfo {
 };
 
 struct TypeEntry {
-  std::string name;       // qualified; empty for a class registered only for its methods
+  std::string name;       // the type's qualified C++ name; empty for a class registered only for its methods
   std::string shortName;  // after the last "::"
   std::type_index type = typeid(void);
   TypeKind kind = TypeKind::Other;
@@ -58,21 +61,36 @@ class ComponentRegistry {
  public:
   static ComponentRegistry& Instance();
 
+  // A component class under its own qualified name, with its field table and (for a concrete class)
+  // a factory.
   template <typename T>
-  TypeEntry& Register(std::string qualifiedName) {
+  TypeEntry& Register() {
     static_assert(std::is_base_of_v<Component, T>, "Register<T> is for components; assets use RegisterAsset");
-    TypeEntry& e = Add(typeid(T), std::move(qualifiedName), TypeKind::Component, &FieldsOf<T>(), &IsA<T>);
+    TypeEntry& e = Add(typeid(T), TypeName(typeid(T)), TypeKind::Component, &FieldsOf<T>(), &IsA<T>);
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
       e.makeComponent = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     return e;
   }
+  // The same, and `alias` as another name for it (the type's own name is accepted and adds nothing).
+  template <typename T>
+  TypeEntry& Register(std::string alias) {
+    TypeEntry& e = Register<T>();
+    AddAlias(e, std::move(alias));
+    return e;
+  }
 
   template <typename T>
-  TypeEntry& RegisterAsset(std::string qualifiedName) {
+  TypeEntry& RegisterAsset() {
     static_assert(std::is_base_of_v<Asset, T>, "RegisterAsset<T> is for classes derived from engine::Asset");
-    TypeEntry& e = Add(typeid(T), std::move(qualifiedName), TypeKind::Asset, &FieldsOf<T>(), &IsA<T>);
+    TypeEntry& e = Add(typeid(T), TypeName(typeid(T)), TypeKind::Asset, &FieldsOf<T>(), &IsA<T>);
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
       e.makeAsset = [] { return std::unique_ptr<Asset>(std::make_unique<T>()); };
+    return e;
+  }
+  template <typename T>
+  TypeEntry& RegisterAsset(std::string alias) {
+    TypeEntry& e = RegisterAsset<T>();
+    AddAlias(e, std::move(alias));
     return e;
   }
 
@@ -140,6 +158,8 @@ class ComponentRegistry {
 
   TypeEntry& Add(std::type_index type, std::string name, TypeKind kind, const FieldTable* fields,
                  bool (*isInstance)(const Object&));
+  // Throws std::logic_error when the alias already names another type.
+  void AddAlias(TypeEntry& entry, std::string alias);
   void AddMethod(std::type_index type, bool (*isInstance)(const Object&), MethodInfo method);
 
   std::deque<TypeEntry> entries_;  // stable addresses

@@ -6,13 +6,18 @@
 
 namespace engine {
 
-std::string TypeName(const std::type_info& type) {
+namespace {
+std::string Demangled(const char* mangled) {
   int status = 0;
-  char* d = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  std::string out = (status == 0 && d) ? d : type.name();
+  char* d = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string out = (status == 0 && d) ? d : mangled;
   std::free(d);
   return out;
 }
+}  // namespace
+
+std::string TypeName(const std::type_info& type) { return Demangled(type.name()); }
+std::string TypeName(std::type_index type) { return Demangled(type.name()); }
 
 NullReferenceError::NullReferenceError(const std::type_info& type)
     : std::logic_error("use of a destroyed or missing " + TypeName(type)) {}

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <typeindex>
 #include <typeinfo>
 
 namespace engine {
@@ -24,6 +25,7 @@ class NullReferenceError : public std::logic_error {
 
 // Readable C++ name of a type ("Project::Scripts::Helicopter::Helicopter").
 std::string TypeName(const std::type_info& type);
+std::string TypeName(std::type_index type);
 
 class Object {
  public:

@@ -22,13 +22,13 @@ void Install(World& world) {
 
 void RegisterRenderTypes() {
   auto& r = content::ComponentRegistry::Instance();
-  r.Register<Camera>("engine::Camera");
-  r.Register<MeshFilter>("engine::MeshFilter");
-  r.Register<MeshRenderer>("engine::MeshRenderer");
-  r.Register<Light>("engine::Light");
-  r.Register<Animator>("engine::Animator");
-  r.RegisterAsset<Material>("engine::Material");
-  r.RegisterAsset<Mesh>("engine::Mesh");
+  r.Register<Camera>();
+  r.Register<MeshFilter>();
+  r.Register<MeshRenderer>();
+  r.Register<Light>();
+  r.Register<Animator>();
+  r.RegisterAsset<Material>();
+  r.RegisterAsset<Mesh>();
 }
 
 }  // namespace engine::render

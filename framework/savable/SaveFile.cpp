@@ -143,16 +143,45 @@ void AppendLengthPrefix(std::vector<std::uint8_t>& out, std::uint32_t length) {
   } while (length != 0);
 }
 
-void ReadSaveFile(std::span<const std::uint8_t> bytes, DataSource& dataSource) {
+namespace {
+
+// Counts the reads for which the data had run out (each reads as its empty value).
+template <typename T>
+class CountingReader final : public IByteReader<T> {
+ public:
+  CountingReader(IByteReader<T>& inner, std::size_t& missing) : _inner(inner), _missing(missing) {}
+  bool IsAbleToRead() const override { return _inner.IsAbleToRead(); }
+  T Read() override {
+    if (!_inner.IsAbleToRead()) ++_missing;
+    return _inner.Read();
+  }
+
+ private:
+  IByteReader<T>& _inner;
+  std::size_t& _missing;
+};
+
+}  // namespace
+
+std::size_t ReadSaveFile(std::span<const std::uint8_t> bytes, DataSource& dataSource) {
   BinaryReader binary(bytes);
-  UShortReader ushorts(binary);
-  IntReader ints(binary);
-  UIntReader uints(binary);
-  LongReader longs(binary);
-  ULongReader ulongs(binary);
-  FloatReader floats(binary);
-  DoubleReader doubles(binary);
-  StringReader strings(binary);
+  UShortReader rawUShorts(binary);
+  IntReader rawInts(binary);
+  UIntReader rawUInts(binary);
+  LongReader rawLongs(binary);
+  ULongReader rawULongs(binary);
+  FloatReader rawFloats(binary);
+  DoubleReader rawDoubles(binary);
+  StringReader rawStrings(binary);
+  std::size_t missing = 0;
+  CountingReader<std::uint16_t> ushorts(rawUShorts, missing);
+  CountingReader<std::int32_t> ints(rawInts, missing);
+  CountingReader<std::uint32_t> uints(rawUInts, missing);
+  CountingReader<std::int64_t> longs(rawLongs, missing);
+  CountingReader<std::uint64_t> ulongs(rawULongs, missing);
+  CountingReader<float> floats(rawFloats, missing);
+  CountingReader<double> doubles(rawDoubles, missing);
+  CountingReader<std::string> strings(rawStrings, missing);
 
   const auto section = [&](auto& valueReader, std::uint16_t& count, SavableArray<std::uint16_t>& ids,
                            auto& values) {
@@ -167,6 +196,7 @@ void ReadSaveFile(std::span<const std::uint8_t> bytes, DataSource& dataSource) {
   section(floats, dataSource.CountFloat, dataSource.FloatIds, dataSource.Floats);
   section(doubles, dataSource.CountDouble, dataSource.DoubleIds, dataSource.Doubles);
   section(strings, dataSource.CountString, dataSource.StringIds, dataSource.Strings);
+  return bytes.empty() ? 0 : missing;  // no bytes at all: no file, nothing missing
 }
 
 std::vector<std::uint8_t> WriteSaveFile(const DataSource& dataSource) {

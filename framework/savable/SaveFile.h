@@ -20,8 +20,10 @@
 namespace Template::Scripts::Savable {
 
 // Fills `dataSource` from the bytes of a save file: every count, id array and value array is replaced,
-// each array exactly as long as its count.
-void ReadSaveFile(std::span<const std::uint8_t> bytes, DataSource& dataSource);
+// each array exactly as long as its count. Returns how many values (counts, values and ids) the
+// data ran out before, each read as 0 or the empty string: 0 for a whole file and for no bytes at
+// all, more for a damaged one (a file cut short, or garbage whose counts run past its end).
+std::size_t ReadSaveFile(std::span<const std::uint8_t> bytes, DataSource& dataSource);
 
 // The whole file for `dataSource`, padding included. Throws std::invalid_argument when an array is
 // shorter than its count or a string is longer than 2^31 - 1 bytes. Invalid UTF-8 in a string is

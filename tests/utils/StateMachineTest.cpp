@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -37,10 +38,14 @@ class RecordingState : public State {
  public:
   int updates = 0;
   int fixedUpdates = 0;
+  std::function<void()> onExit;
   void StateEnter() override { Log().push_back(name() + ".enter"); }
   void StateUpdate() override { ++updates; }
   void StateFixedUpdate() override { ++fixedUpdates; }
-  void StateExit() override { Log().push_back(name() + ".exit"); }
+  void StateExit() override {
+    Log().push_back(name() + ".exit");
+    if (onExit) onExit();
+  }
 };
 
 std::vector<std::string> TakeLog() { return std::exchange(Log(), {}); }
@@ -136,6 +141,31 @@ TEST_F(StateMachineTest, ASecondRequestCancelsThePendingEnter) {
   EXPECT_EQ(machine->ActiveState(), c);
   EXPECT_EQ(machine->ActiveStateName(), "C");
   EXPECT_EQ(b->updates, 0);
+}
+
+// The exit hook asks for C while the machine leaves A for B: C, the last request, enters after its
+// own delay and the name reads C throughout; B never enters and A exits once.
+TEST_F(StateMachineTest, ARequestFromTheExitHookWinsWhole) {
+  a->onExit = [&] {
+    a->onExit = nullptr;
+    machine->SetState("C", 0.2f);
+  };
+  machine->SetState("B", 0);
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{"A.exit"});
+  EXPECT_EQ(machine->ActiveStateName(), "C");
+  Frame();
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{}) << "B's zero delay was never scheduled";
+  EXPECT_EQ(machine->ActiveState(), a);
+  Frame();  // 0.2 s after the request for C
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{"C.enter"});
+  EXPECT_EQ(machine->ActiveState(), c);
+  EXPECT_EQ(machine->ActiveStateName(), "C");
+  // An exit hook that asks every time does not recurse.
+  c->onExit = [&] { machine->SetState("A", 0); };
+  machine->SetState("B", 0);
+  Frame();
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"C.exit", "A.enter"}));
+  EXPECT_EQ(machine->ActiveStateName(), "A");
 }
 
 TEST_F(StateMachineTest, UnknownNameLogsAnErrorAndChangesNothing) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace PellarUtils::StateMachine {
@@ -32,7 +33,19 @@ void StateMachine::SetState(std::string_view state, float waitTime) {
   }
   if (activeState && it->second.Component == activeState) return;
   activeStateName = std::string(state);
-  if (activeState) activeState->StateExit();
+  const std::uint64_t request = ++requests;
+  if (activeState && !exiting) {
+    // A request made from inside the exit hook does not tell the state to exit again.
+    struct Exiting {
+      bool& flag;
+      explicit Exiting(bool& f) : flag(f) { flag = true; }
+      ~Exiting() { flag = false; }
+    } scope(exiting);
+    activeState->StateExit();
+  }
+  // The exit hook asked for another state: that request is the last one, and it has already
+  // scheduled its own enter, so the name and the state that enters stay the same.
+  if (request != requests) return;
   if (enterRoutine.IsRunning()) StopRoutine(enterRoutine);
   auto enter = [this, name = activeStateName] {
     activeState = stateDict.at(name).Component;

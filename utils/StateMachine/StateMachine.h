@@ -11,6 +11,11 @@
 // A name not in the list logs the error "State does not exist" and changes nothing. Once a state is
 // active the machine always has one.
 //
+// A request made from inside the old state's StateExit (asking for C while leaving for B) is the
+// last request and wins whole: C enters after its own delay and ActiveStateName reads C; B's enter
+// is never scheduled and the old state is not told to exit a second time for it. (Followed step by
+// step, the request order would enter B while the name read C.)
+//
 // Content:
 //   { "type": "PellarUtils::StateMachine::StateMachine",
 //     "states": [ { "Name": "Idle", "Component": { "ref": "./Idle" } },
@@ -23,6 +28,7 @@
 #include "engine/routine/Routine.h"
 #include "utils/StateMachine/State.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -63,6 +69,8 @@ class StateMachine : public engine::Behaviour {
   engine::Ref<State> activeState;
   std::string activeStateName;
   engine::RoutineHandle enterRoutine;  // the pending enter, if any
+  std::uint64_t requests = 0;          // accepted requests so far
+  bool exiting = false;                // inside the old state's StateExit
 };
 
 }  // namespace PellarUtils::StateMachine

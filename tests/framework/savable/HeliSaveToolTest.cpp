@@ -2,6 +2,7 @@
 // answers to bad arguments.
 #include "SavableTestSupport.h"
 #include "framework/savable/FileInterface.h"
+#include "framework/savable/SaveFile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -157,6 +158,49 @@ TEST_F(HeliSaveTool, BadArgumentsPrintUsageAndExit2) {
     EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
   }
   EXPECT_FALSE(fs::exists(file));  // nothing was written
+
+  // The messages, word for word where their grammar varies.
+  EXPECT_NE(Run({"dump"}).err.find("heli-save: 'dump' takes 1 argument, got 0\n"), std::string::npos);
+  EXPECT_NE(Run({"delete", file}).err.find("heli-save: 'delete' takes 3 arguments, got 1\n"), std::string::npos);
+  EXPECT_NE(Run({"set", file, "int", "1", "x"}).err.find("heli-save: not an int value: 'x'\n"), std::string::npos);
+  EXPECT_NE(Run({"set", file, "uint", "1", "x"}).err.find("heli-save: not a uint value: 'x'\n"), std::string::npos);
+  EXPECT_NE(Run({"set", file, "long", "1", "x"}).err.find("heli-save: not a long value: 'x'\n"), std::string::npos);
+}
+
+TEST_F(HeliSaveTool, VersionIsPrinted) {
+  const Result r = Run({"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.rfind("heli-save ", 0), 0u) << r.out;
+}
+
+// A damaged file dumps as the store would read it, but says so on stderr and exits 1; a whole file
+// and a missing one do not.
+TEST_F(HeliSaveTool, ADamagedFileDumpsButExits1) {
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "garbage!";  // eight bytes: an int count of 0x6167 ('g', 'a') runs past the data
+  }
+  const Result r = Run({"dump", file});
+  EXPECT_EQ(r.exitCode, 1);
+  const auto entries = nlohmann::json::parse(r.out);
+  EXPECT_EQ(entries.size(), 0x6167u) << "the int count read from the garbage";
+  EXPECT_NE(r.err.find("heli-save: " + file + " is damaged: its data ran out before "), std::string::npos) << r.err;
+
+  // Cut one byte short of the int's id: the id and the six later counts are missing.
+  DataSource d;
+  Add<std::int32_t>(d, 7, 70);
+  Bytes whole = WriteSaveFile(d);
+  const Bytes cut(whole.begin(), whole.begin() + 2 + 4 + 1);
+  SystemReadFileInterface().WriteBytes(file, cut);
+  const Result one = Run({"dump", file});
+  EXPECT_EQ(one.exitCode, 1);
+  EXPECT_NE(one.err.find(" is damaged: its data ran out before 7 values (read as 0 or empty)"), std::string::npos) << one.err;
+
+  SystemReadFileInterface().WriteBytes(file, whole);
+  const Result good = Run({"dump", file});
+  EXPECT_EQ(good.exitCode, 0) << good.err;
+  EXPECT_EQ(good.err, "");
+  EXPECT_EQ(Run({"dump", (dir / "missing.bin").string()}).exitCode, 0);
 }
 
 TEST_F(HeliSaveTool, AFileThatCannotBeWrittenIsAnError) {

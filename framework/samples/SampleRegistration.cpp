@@ -1,0 +1,29 @@
+#include "framework/samples/SampleRegistration.h"
+
+#include "engine/content/Registry.h"
+#include "framework/samples/PoolController.h"
+#include "framework/samples/PoolObjectMono.h"
+#include "framework/samples/di/GetRigidbody.h"
+#include "framework/samples/di/InputSystem.h"
+#include "framework/samples/di/PlayerController.h"
+#include "framework/samples/di/PlayerMoveController.h"
+#include "framework/samples/di/PlayerSingle.h"
+#include "framework/samples/signals/InputSignalSystem.h"
+#include "framework/samples/signals/PlayerSignalController.h"
+
+namespace Template::Samples {
+
+void RegisterSampleTypes() {
+  auto& r = engine::content::ComponentRegistry::Instance();
+  r.Register<Pool::PoolController>();
+  r.Register<Pool::PoolObjectMono>();
+  r.Register<DI::InputSystem>();
+  r.Register<DI::PlayerController>();
+  r.Register<DI::PlayerMoveController>();
+  r.Register<DI::PlayerSingle>();
+  r.Register<DI::GetRigidbody>();
+  r.Register<Signals::InputSignalSystem>();
+  r.Register<Signals::PlayerSignalController>();
+}
+
+}  // namespace Template::Samples
