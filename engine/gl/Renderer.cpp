@@ -113,6 +113,7 @@ void Renderer::CollectLights(World& world) {
 void Renderer::Render(World& world, unsigned framebuffer, int width, int height) {
   stats_ = {};
   meshes_->BeginFrame();
+  for (auto& feature : features_) feature->BeginFrame(world, width, height);
   CollectItems(world);
   CollectLights(world);
 
@@ -260,6 +261,14 @@ void Renderer::RenderCamera(const Camera& camera, bool first, int width, int hei
     for (const DrawItem* item : transparent) DrawLit(*item);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+  }
+  if (!features_.empty()) {
+    const CameraPass pass{camera, viewProjection, framebuffer, width, height};
+    for (auto& feature : features_) feature->DrawInCamera(pass);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
   }
   glBindVertexArray(0);
   glFrontFace(GL_CW);

@@ -15,7 +15,8 @@
 //     and a mirroring transform (negative scale) flips the winding it culls.
 //
 // Extension points: a RenderFeature adds draw items that go through the same passes (rope tubes:
-// a mesh rebuilt every frame) and draws over the finished frame (the UI). Features registered
+// a mesh rebuilt every frame), draws inside each camera's pass after its transparent items
+// (world-space and camera-space interface) and draws over the finished frame (overlay interface). Features registered
 // with RegisterRenderFeature join every renderer made afterwards.
 //
 // Needs a current GL 3.3 core context for its whole life; the header itself names no GL type.
@@ -60,11 +61,26 @@ struct FrameView {
   const Camera* camera;  // nullptr when the world has no camera
 };
 
+// One camera's pass as a feature sees it, after the camera's transparent items: its depth buffer
+// still holds the scene.
+struct CameraPass {
+  const Camera& camera;
+  Matrix4x4 viewProjection;  // world → clip space, as the scene was drawn
+  unsigned framebuffer;
+  int width;
+  int height;
+};
+
 class RenderFeature {
  public:
   virtual ~RenderFeature() = default;
+  // Called once at the start of each frame, before anything is collected or drawn.
+  virtual void BeginFrame(World& /*world*/, int /*width*/, int /*height*/) {}
   // Adds items to draw with the scene, before culling, shadows and sorting.
   virtual void Collect(World& /*world*/, std::vector<DrawItem>& /*items*/) {}
+  // Draws inside each camera's pass after its transparent items (depth-tested geometry such as
+  // world-space interface); the renderer restores its own state afterwards.
+  virtual void DrawInCamera(const CameraPass& /*pass*/) {}
   // Draws over the frame after every camera; the renderer restores its own state afterwards.
   virtual void DrawOverlay(const FrameView& /*view*/) {}
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace engine {
+class Camera;
 class World;
 }
 
@@ -37,6 +38,9 @@ struct UiCanvasDraw {
   UiSpace space = UiSpace::Overlay;
   int sortingOrder = 0;
   Matrix4x4 viewProjection{1.f};  // vertices → clip space for this frame
+  // Camera space: the camera whose pass draws it (through that pass's own view-projection);
+  // nullptr, or a camera not drawn this frame: drawn as an overlay with viewProjection.
+  const Camera* camera = nullptr;
   std::vector<UiVertex> vertices;
   std::vector<std::uint32_t> indices;  // triangles, counter-clockwise on screen
   std::vector<UiBatch> batches;        // in draw order
