@@ -15,6 +15,7 @@
 #include "engine/render/Render.h"
 #include "engine/rope/RopeSystem.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/Ui.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +30,7 @@ void RegisterEngineTypes() {
   render::RegisterRenderTypes();
   physics::RegisterPhysicsTypes();
   rope::RegisterRopeTypes();
+  ui::RegisterUiTypes();
 }
 
 App::App(AppOptions options) : options_(std::move(options)) {
@@ -58,6 +60,7 @@ void App::Start() {
   render::Install(*world_);
   physics::Install(*world_);
   rope::Install(*world_);
+  ui::Install(*world_);  // the UI event system: step 4, before Update
   content::InstallSceneBuilder(*world_);
   Input::SetCurrent(&input_);
 
@@ -127,6 +130,8 @@ void App::RenderFrame() {
     screenshotDone_ = true;
     if (window_->SaveScreenshot(options_.screenshot))
       log::info("screenshot of game time {:.3f} s written to {}", world_->time().time, options_.screenshot);
+    else
+      screenshotFailed_ = true;
   }
   if (!options_.headless) window_->Present();
 }
@@ -160,6 +165,8 @@ void App::Step() {
 bool App::Finished() const {
   if (Application::quitRequested()) return true;
   if (window_ && window_->closeRequested()) return true;
+  // Escape (a phone's back key) leaves a windowed run, as a desktop player expects.
+  if (window_ && !options_.headless && input_.keyDown(KeyCode::Escape)) return true;
   if (options_.frames && framesRun_ >= *options_.frames) return true;
   if (options_.seconds && world_->time().time + 1e-9 >= *options_.seconds) return true;
   return false;
@@ -184,7 +191,7 @@ int App::Run() {
     Start();
     while (!Finished()) Step();
     Finish();
-    return 0;
+    return screenshotFailed_ ? 1 : 0;
   } catch (const content::ContentError& e) {
     log::error("{}", e.what());
   } catch (const InputScriptError& e) {

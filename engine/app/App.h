@@ -27,11 +27,13 @@ class App {
   // One frame: of options().dt seconds headless, of the wall time since the last frame in a window
   // (paced to Application::targetFrameRate, or to 60 per second when the window has no vsync).
   void Step();
-  // Whether --frames / --seconds is reached, the game asked to quit or the window was closed.
+  // Whether --frames / --seconds is reached, the game asked to quit, the window was closed or, in a
+  // window, Escape was pressed.
   bool Finished() const;
   // Writes --dump and --record.
   void Finish();
-  // The whole run; returns the process exit code: 0, or 2 with one logged message on bad content.
+  // The whole run; returns the process exit code: 0, 2 with one logged message on bad content, 1
+  // when a file asked for (--dump, --record, --screenshot) could not be written.
   int Run();
 
   World& world() { return *world_; }
@@ -61,6 +63,7 @@ class App {
   WindowFactory windowFactory_;
   std::unique_ptr<AppWindow> window_;
   bool screenshotDone_ = false;
+  bool screenshotFailed_ = false;  // SaveScreenshot said no (it logged why)
   std::optional<std::chrono::steady_clock::time_point> lastFrame_;
 };
 

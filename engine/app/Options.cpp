@@ -1,28 +1,51 @@
 #include "engine/app/Options.h"
 
+#include "engine/app/Version.h"
 #include "engine/core/Log.h"
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
+#include <cmath>
+#include <optional>
 #include <regex>
+#include <string_view>
 
 namespace engine {
 
 namespace {
+
+// The whole text as a finite number; nan and inf never pass (they pass every range comparison or
+// none, and a run with --dt nan or --seconds inf would never end).
+std::optional<double> FiniteNumber(const std::string& value) {
+  try {
+    size_t used = 0;
+    double v = std::stod(value, &used);
+    if (used == value.size() && std::isfinite(v)) return v;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
 // "expected a number >= 0" with the value quoted, instead of CLI11's range text.
 CLI::Validator NonNegative() {
   return CLI::Validator(
       [](std::string& value) -> std::string {
-        try {
-          size_t used = 0;
-          double v = std::stod(value, &used);
-          if (used == value.size() && v >= 0) return {};
-        } catch (const std::exception&) {
-        }
-        return "expected a number >= 0, got \"" + value + "\"";
+        if (auto v = FiniteNumber(value); v && *v >= 0) return {};
+        return "expected a finite number >= 0, got \"" + value + "\"";
       },
       "NUMBER>=0");
 }
+
+CLI::Validator Between(double low, double high) {
+  return CLI::Validator(
+      [=](std::string& value) -> std::string {
+        if (auto v = FiniteNumber(value); v && *v >= low && *v <= high) return {};
+        return fmt::format("expected a number from {} to {}, got \"{}\"", low, high, value);
+      },
+      fmt::format("NUMBER in [{}, {}]", low, high));
+}
+
 }  // namespace
 
 ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
@@ -32,9 +55,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
   auto* frames = cli.add_option("--frames", o.frames, "Stop after N frames")->check(NonNegative());
   auto* seconds = cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(NonNegative());
   frames->excludes(seconds);
-  cli.add_option("--dt", o.dt, "Frame time of a headless run in seconds (default 1/60)")
-      ->check(CLI::Range(1e-5, 1.0));
-  cli.add_option("--scene", o.scene, "Run this scene file (a path under content/) instead of the build's first scene");
+  cli.add_option("--dt", o.dt, "Frame time of a headless run in seconds (default 1/60)")->check(Between(1e-5, 1.0));
+  cli.add_option("--scene", o.scene,
+                 "Run this scene file instead of the build's first scene: a path under content/, such as "
+                 "scenes/first.json (content/scenes/first.json is taken the same way)");
   auto* level = cli.add_option("--level", o.level, "Start at build index N")->check(NonNegative());
   level->excludes(cli.get_option("--scene"));
   cli.add_option("--data-dir", o.dataDir, "Where preferences, save files and analytics.jsonl live");
@@ -47,14 +71,20 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
   cli.add_option("--log-level", o.logLevel, "debug, info, warning, error or off")
       ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
   cli.add_option("--screen", screen, "Headless screen size WxH (default 1080x1920)");
+  cli.set_version_flag("--version", std::string("heli-rescue ") + kVersion, "Print the version and exit");
 
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     return {ParseResult::Kind::Exit, 0, cli.help()};
+  } catch (const CLI::CallForVersion& e) {
+    return {ParseResult::Kind::Exit, 0, e.what()};
   } catch (const CLI::ParseError& e) {
     return {ParseResult::Kind::Exit, 2, std::string("heli-rescue: ") + e.what() + "\nRun with --help for usage."};
   }
+  // Paths are content paths, but one written from the repository root ("content/scenes/x.json",
+  // as a shell completes it) means the same file.
+  if (o.scene.rfind("content/", 0) == 0) o.scene.erase(0, std::string_view("content/").size());
   if (!screen.empty()) {
     std::smatch m;
     static const std::regex re(R"((\d{1,5})x(\d{1,5}))");

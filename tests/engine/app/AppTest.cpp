@@ -135,6 +135,12 @@ TEST_F(AppTest, BadContentAndBadScriptsExitWithTwoAndOneMessage) {
       {"content/scenes/a.json", "{ \"objects\": [ ", "content/scenes/a.json:1:"},
       {"content/project.json", "{ \"scenes\": [\"../outside.json\"] }", "leaves content/"},
       {"run.input", "0.5 down 1 2\n0.4 up 1 2\n", "run.input:2: time 0.4 is earlier"},
+      // Faults of the JSON library itself are content errors too.
+      {"content/scenes/a.json", "{ \"objects\": [ { \"name\": \"X\", \"position\": [1e999, 0, 0] } ] }",
+       "content/scenes/a.json:1:44: malformed JSON: number overflow parsing '1e999'"},
+      {"content/scenes/a.json", "{ \"objects\": [], \"objects\": {} }", "content/scenes/a.json:1:18: duplicate key \"objects\""},
+      {"content/scenes/a.json", "{ \"objects\": " + std::string(10000, '[') + std::string(10000, ']') + " }",
+       "nested deeper than 256 levels"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -154,6 +160,16 @@ TEST_F(AppTest, BadContentAndBadScriptsExitWithTwoAndOneMessage) {
   App app(o);
   EXPECT_EQ(app.Run(), 2);
   EXPECT_EQ(cap.count(log::Level::Error, "--level 5 is outside the build list"), 1);
+
+  // An input "script" that never ends is refused before it is read.
+  SetUp();
+  AppOptions endless = Headless();
+  endless.frames = 3;
+  endless.input = "/dev/zero";
+  log::Capture endlessCap;
+  App endlessApp(endless);
+  EXPECT_EQ(endlessApp.Run(), 2);
+  EXPECT_EQ(endlessCap.count(log::Level::Error, "/dev/zero:0: cannot read the file: not a regular file"), 1);
 }
 
 TEST(CommandLineTest, BadArgumentsGiveOneMessageAndExitTwo) {
@@ -163,14 +179,23 @@ TEST(CommandLineTest, BadArgumentsGiveOneMessageAndExitTwo) {
     const char* message;
   };
   const Case cases[] = {
-      {{"--frames", "x"}, 2, "--frames: expected a number >= 0, got \"x\""},
-      {{"--seconds", "-1"}, 2, "--seconds: expected a number >= 0"},
+      {{"--frames", "x"}, 2, "--frames: expected a finite number >= 0, got \"x\""},
+      {{"--seconds", "-1"}, 2, "--seconds: expected a finite number >= 0"},
       {{"--frames", "3", "--seconds", "2"}, 2, "excludes"},
       {{"--screen", "100"}, 2, "--screen: expected WIDTHxHEIGHT"},
       {{"--log-level", "loud"}, 2, "--log-level"},
       {{"--input", "/no/such/file"}, 2, "--input"},
       {{"--unknown"}, 2, "--unknown"},
       {{"--help"}, 0, "--headless"},
+      {{"--version"}, 0, "heli-rescue 0."},
+      // Numbers that are not finite pass no range check, and would make a run that never ends.
+      {{"--dt", "nan"}, 2, "--dt: expected a number from 1e-05 to 1, got \"nan\""},
+      {{"--dt", "inf"}, 2, "--dt: expected a number from 1e-05 to 1, got \"inf\""},
+      {{"--dt", "2"}, 2, "--dt: expected a number from 1e-05 to 1, got \"2\""},
+      {{"--seconds", "inf"}, 2, "--seconds: expected a finite number >= 0, got \"inf\""},
+      {{"--seconds", "nan"}, 2, "--seconds: expected a finite number >= 0, got \"nan\""},
+      {{"--at", "1e400"}, 2, "--at: expected a finite number >= 0, got \"1e400\""},
+      {{"--frames", "inf"}, 2, "--frames"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"heli-rescue"};
@@ -191,6 +216,12 @@ TEST(CommandLineTest, BadArgumentsGiveOneMessageAndExitTwo) {
   EXPECT_EQ(o.screenHeight, 960);
   EXPECT_EQ(o.seed, 7u);
   EXPECT_EQ(o.scene, "scenes/b.json");
+
+  // A scene path written from the repository root names the same content file.
+  const char* fromRoot[] = {"heli-rescue", "--scene", "content/scenes/b.json"};
+  AppOptions rooted;
+  EXPECT_EQ(ParseCommandLine(3, fromRoot, rooted).kind, ParseResult::Kind::Run);
+  EXPECT_EQ(rooted.scene, "scenes/b.json");
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ struct FakeWindowLog {
   std::vector<std::string> shots;
   std::vector<double> shotTimes;
   int closeAfterPresents = -1;
+  bool shotsFail = false;
   std::function<void(InputFeed&, int pump)> events;
 };
 
@@ -60,7 +61,7 @@ class FakeWindow : public AppWindow {
   bool SaveScreenshot(const fs::path& file) override {
     log_->shots.push_back(file.string());
     log_->shotTimes.push_back(log_->renderTimes.back());
-    return true;
+    return !log_->shotsFail;
   }
   bool vsync() const override { return true; }  // no pacing by the App: tests run as fast as they can
 
@@ -138,6 +139,29 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRun) {
   Attach(app);
   ASSERT_EQ(app.Run(), 0);
   EXPECT_EQ(windows->presents, 3);
+}
+
+TEST_F(WindowTest, EscapeEndsAWindowedRun) {
+  windows->events = [](InputFeed& feed, int pump) {
+    if (pump == 4) feed.KeyDown(KeyCode::Escape);
+  };
+  App app(Options(false));
+  Attach(app);
+  ASSERT_EQ(app.Run(), 0);
+  EXPECT_EQ(windows->presents, 5);
+}
+
+// As a dump that cannot be written, a screenshot that cannot be written fails the run.
+TEST_F(WindowTest, AScreenshotThatCannotBeWrittenExitsOne) {
+  windows->shotsFail = true;
+  for (bool headless : {false, true}) {
+    AppOptions o = Options(headless);
+    o.frames = 3;
+    o.screenshot = (dir / "shot.png").string();
+    App app(o);
+    Attach(app);
+    EXPECT_EQ(app.Run(), 1) << (headless ? "offscreen" : "window");
+  }
 }
 
 TEST_F(WindowTest, HeadlessScreenshotRendersOnlyTheFirstFrameAtTheTimeOffscreen) {
