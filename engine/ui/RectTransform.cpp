@@ -1,0 +1,177 @@
+#include "engine/ui/RectTransform.h"
+
+#include "engine/content/FieldTable.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace engine::ui {
+
+// The rect arithmetic of the header, shared with the canvas pass.
+struct Layout {
+  // The rect `go` lays its children out in (its local space).
+  static Rect ContentRect(const GameObject& go) {
+    if (auto* c = go.GetComponent<Canvas>(); c && c->enabled() && c->isRootCanvas()) return c->rect();
+    if (auto* rt = go.GetComponent<RectTransform>()) return rt->rect();
+    if (Transform* p = go.transform().parent()) return ContentRect(p->gameObject());
+    return {};
+  }
+  static Vector2 Size(const RectTransform& rt, const Rect& parent) {
+    return (rt.anchorMax_ - rt.anchorMin_) * parent.size() + rt.sizeDelta_;
+  }
+  static Vector2 PivotPoint(const RectTransform& rt, const Rect& parent) {
+    Vector2 lo = parent.min() + rt.anchorMin_ * parent.size();
+    Vector2 hi = parent.min() + rt.anchorMax_ * parent.size();
+    return lo + (hi - lo) * rt.pivot_ + rt.anchoredPosition_;
+  }
+  static Rect Local(const RectTransform& rt, Vector2 size) {
+    if (size.x < 0.f || size.y < 0.f) {
+      if (!rt.warnedNegative_) {
+        rt.warnedNegative_ = true;
+        const GameObject& go = rt.gameObject();
+        std::string file = go.scene().path().empty() ? std::string("(scene made in code)") : go.scene().path();
+        log::warning("{}: {}: RectTransform has a negative size ({} x {}); it is drawn and hit as empty", file,
+                     go.path(), size.x, size.y);
+      }
+      size = glm::max(size, Vector2(0.f));
+    }
+    return {-rt.pivot_.x * size.x, -rt.pivot_.y * size.y, size.x, size.y};
+  }
+  static Canvas* OwnRootCanvas(const RectTransform& rt) {
+    auto* c = rt.gameObject().GetComponent<Canvas>();
+    return c && c->enabled() && c->isRootCanvas() ? c : nullptr;
+  }
+};
+
+const content::FieldTable& RectTransform::Fields() {
+  using namespace content;
+  static const auto table = FieldTable::Of<RectTransform>({
+      Property("anchorMin", &RectTransform::anchorMin, &RectTransform::SetAnchorMin),
+      Property("anchorMax", &RectTransform::anchorMax, &RectTransform::SetAnchorMax),
+      Property("pivot", &RectTransform::pivot, &RectTransform::SetPivot),
+      Property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition),
+      Property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::SetSizeDelta),
+  });
+  return table;
+}
+
+void RectTransform::Changed() {
+  ++version_;
+  warnedNegative_ = false;
+  SyncTransform();
+}
+
+void RectTransform::SetAnchorMin(Vector2 v) {
+  if (v == anchorMin_) return;
+  anchorMin_ = v;
+  Changed();
+}
+void RectTransform::SetAnchorMax(Vector2 v) {
+  if (v == anchorMax_) return;
+  anchorMax_ = v;
+  Changed();
+}
+void RectTransform::SetPivot(Vector2 v) {
+  if (v == pivot_) return;
+  pivot_ = v;
+  Changed();
+}
+void RectTransform::SetAnchoredPosition(Vector2 v) {
+  if (v == anchoredPosition_) return;
+  anchoredPosition_ = v;
+  Changed();
+}
+void RectTransform::SetSizeDelta(Vector2 v) {
+  if (v == sizeDelta_) return;
+  sizeDelta_ = v;
+  Changed();
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
+  if (axis < 0 || axis > 1) return;
+  Vector2 d = sizeDelta_;
+  d[axis] = size - (anchorMax_[axis] - anchorMin_[axis]) * parentRect().size()[axis];
+  SetSizeDelta(d);
+}
+
+Quaternion RectTransform::localRotation() const { return transform().localRotation(); }
+void RectTransform::SetLocalRotation(const Quaternion& q) { transform().SetLocalRotation(q); }
+Vector3 RectTransform::localScale() const { return transform().localScale(); }
+void RectTransform::SetLocalScale(const Vector3& s) { transform().SetLocalScale(s); }
+
+Rect RectTransform::parentRect() const {
+  if (Transform* p = transform().parent()) return Layout::ContentRect(p->gameObject());
+  return {};
+}
+
+Rect RectTransform::rect() const {
+  if (Canvas* c = Layout::OwnRootCanvas(*this)) {
+    if (c->renderMode() != RenderMode::WorldSpace) return c->rect();
+    return Layout::Local(*this, sizeDelta_);
+  }
+  return Layout::Local(*this, Layout::Size(*this, parentRect()));
+}
+
+void RectTransform::SyncTransform() const {
+  if (Canvas* c = Layout::OwnRootCanvas(*this)) {
+    c->PlaceRoot();
+    return;
+  }
+  Transform& t = transform();
+  Vector2 p = Layout::PivotPoint(*this, parentRect());
+  const Vector3& cur = t.localPosition();
+  if (cur.x != p.x || cur.y != p.y) t.SetLocalPosition(Vector3(p, cur.z));
+}
+
+namespace {
+// Brings the chain from the root canvas down to `t` up to date.
+void SyncChain(const Transform& t) {
+  if (Transform* p = t.parent()) SyncChain(*p);
+  if (auto* rt = t.gameObject().GetComponent<RectTransform>())
+    rt->SyncTransform();
+  else if (auto* c = t.gameObject().GetComponent<Canvas>(); c && c->enabled() && c->isRootCanvas())
+    c->PlaceRoot();
+}
+}  // namespace
+
+std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
+  SyncChain(transform());
+  Rect r = rect();
+  const Transform& t = transform();
+  return {t.TransformPoint(Vector3(r.x, r.y, 0.f)), t.TransformPoint(Vector3(r.x, r.y + r.height, 0.f)),
+          t.TransformPoint(Vector3(r.x + r.width, r.y + r.height, 0.f)),
+          t.TransformPoint(Vector3(r.x + r.width, r.y, 0.f))};
+}
+
+Rect RectTransform::screenRect() const {
+  auto corners = GetWorldCorners();
+  Canvas* c = canvas();
+  Vector2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  for (const Vector3& w : corners) {
+    Vector2 s = c ? c->WorldToScreenPoint(w) : Vector2(w);
+    lo = glm::min(lo, s);
+    hi = glm::max(hi, s);
+  }
+  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+Vector2 RectTransform::screenCenter() const {
+  SyncChain(transform());
+  Rect r = rect();
+  Vector3 w = transform().TransformPoint(Vector3(r.center(), 0.f));
+  Canvas* c = canvas();
+  return c ? c->WorldToScreenPoint(w) : Vector2(w);
+}
+
+Canvas* RectTransform::canvas() const {
+  Canvas* found = nullptr;
+  for (const Transform* t = &transform(); t; t = t->parent())
+    if (auto* c = t->gameObject().GetComponent<Canvas>(); c && c->enabled()) found = c;
+  return found;
+}
+
+}  // namespace engine::ui
