@@ -3,6 +3,7 @@
 #include "engine/app/App.h"
 #include "engine/gl/GameWindow.h"
 #include "engine/gl/OffscreenView.h"
+#include "engine/gl/UiPass.h"
 
 namespace engine::gl {
 
@@ -11,6 +12,9 @@ std::unique_ptr<AppWindow> OpenWindow(const WindowRequest& request, std::string&
   return GameWindow::Open(request, why);
 }
 
-void Install(App& app) { app.SetWindowFactory(&OpenWindow); }
+void Install(App& app) {
+  RegisterUiPass();
+  app.SetWindowFactory(&OpenWindow);
+}
 
 }  // namespace engine::gl

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <mutex>
 
 namespace engine::gl {
 
@@ -44,7 +45,7 @@ constexpr std::uint64_t kTextureFrames = 120;
 
 }  // namespace
 
-UiPass::UiPass(Source source) : source_(std::move(source)) {
+UiPass::UiPass(Source source) : source_(source ? std::move(source) : Source(&ui::CollectCanvasDraws)) {
   program_ = std::make_unique<Program>(kUiVertex, kUiFragment, "interface");
   viewProjectionUniform_ = program_->Uniform("uViewProjection");
   textureUniform_ = program_->Uniform("uTexture");
@@ -238,6 +239,17 @@ void UiPass::Sweep() {
       ++it;
     }
   }
+}
+
+}  // namespace engine::gl
+
+namespace engine::gl {
+
+void RegisterUiPass() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterRenderFeature([] { return std::make_unique<UiPass>(&ui::CollectCanvasDraws); });
+  });
 }
 
 }  // namespace engine::gl

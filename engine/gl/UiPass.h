@@ -25,7 +25,7 @@ class Program;
 
 class UiPass final : public RenderFeature {
  public:
-  // Where the frame's canvases come from: ui::CollectCanvasDraws, or a test's own lists.
+  // Where the frame's canvases come from: ui::CollectCanvasDraws (the default), or a test's own lists.
   using Source = std::function<void(World& world, int width, int height, std::vector<const ui::UiCanvasDraw*>& out)>;
 
   explicit UiPass(Source source = {});
