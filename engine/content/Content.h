@@ -35,7 +35,8 @@ std::shared_ptr<const Document> LoadDocument(std::string_view contentPath);
 std::shared_ptr<const Document> ReadDocument(std::string_view contentPath);
 
 // project.json → settings: name, scenes, layers, ignoreCollisions (by layer name), tags, time,
-// physics.gravity. Keys it does not know are logged as warnings.
+// physics.gravity, read through a field table: a key it does not know, or a bad value, is a
+// ContentError ("content/project.json:4:13: project.time: expected a positive number, got 0").
 ProjectSettings LoadProjectSettings();
 
 // The asset at a content path, loaded on first use and shared for the process. JSON files hold a

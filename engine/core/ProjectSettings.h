@@ -1,6 +1,7 @@
 #pragma once
 // Build-wide settings read from content/project.json: the scene list, layers, tags, time and gravity.
 #include "engine/core/Math.h"
+#include "engine/core/Time.h"
 
 #include <array>
 #include <string>
@@ -10,14 +11,13 @@
 
 namespace engine {
 
-struct ProjectSettings {
+// The time settings (fixedDeltaTime, maximumDeltaTime) are the base: a world's clock refers to them.
+struct ProjectSettings : TimeSettings {
   std::string name = "Heli Rescue";
   std::vector<std::string> scenes;                  // build index → content path
   std::array<std::string, 32> layers{};             // layer number → name ("" when unnamed)
   std::vector<std::pair<int, int>> ignoreCollisions;  // layer pairs that never collide
   std::vector<std::string> tags{"Untagged", "MainCamera"};
-  float fixedDeltaTime = 0.02f;
-  float maximumDeltaTime = 0.3333f;
   Vector3 gravity{0.f, -9.81f, 0.f};
 
   ProjectSettings() {

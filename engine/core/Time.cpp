@@ -8,7 +8,8 @@ namespace engine {
 
 namespace {
 const TimeState& state() {
-  static const TimeState none{};
+  static TimeSettings defaults;
+  static const TimeState none(defaults);
   World* w = World::currentOrNull();
   return w ? w->time() : none;
 }

@@ -29,11 +29,9 @@ void PostOrder(GameObject& root, std::vector<GameObject*>& out) {
 }
 }  // namespace
 
-World::World(ProjectSettings settings) : settings_(std::move(settings)), scheduler_(&clock_) {
+World::World(ProjectSettings settings) : settings_(std::move(settings)), time_(settings_), scheduler_(&clock_) {
   previous_ = g_current;
   g_current = this;
-  time_.fixedDeltaTime = settings_.fixedDeltaTime;
-  time_.maximumDeltaTime = settings_.maximumDeltaTime;
   active_ = std::make_unique<Scene>(*this, "", -1);
   persistent_ = std::make_unique<Scene>(*this, "", -1);
   persistent_->SetName("DontDestroyOnLoad");

@@ -149,7 +149,7 @@ class World {
   static void Collect(const Scene& s, std::vector<T*>& out, bool includeInactive);
 
   ProjectSettings settings_;
-  TimeState time_;
+  TimeState time_;  // refers to settings_'s time settings: declared after it
   RoutineClock clock_;
   Scheduler scheduler_;
   double fixedAccumulator_ = 0;

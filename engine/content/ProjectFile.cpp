@@ -1,0 +1,179 @@
+// content/project.json, read through a field table like every other content file, so that its
+// errors read "content/project.json:LINE:COL: project.FIELD: message" and an unknown key is an
+// error as anywhere else.
+#include "engine/content/Content.h"
+#include "engine/content/LoadContext.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine::content {
+
+namespace {
+
+// The settings as a content object, the field table's target; its defaults are ProjectSettings'.
+class ProjectFile : public Object {
+ public:
+  static const FieldTable& Fields();
+  ProjectSettings Settings() const;
+
+  std::string name = ProjectSettings{}.name;
+  std::vector<std::string> scenes;
+  std::array<std::string, 32> layers = ProjectSettings{}.layers;
+  std::vector<std::pair<int, int>> ignoreCollisions;
+  std::vector<std::string> tags = ProjectSettings{}.tags;
+  TimeSettings time;
+  Vector3 gravity = ProjectSettings{}.gravity;
+};
+
+// "ignoreCollisions" names layers: its codec reads the layers already read from the same file.
+struct ProjectContext : detail::BasicContext {
+  const std::array<std::string, 32>* layers = nullptr;
+};
+
+const std::array<std::string, 32>& LayersOf(ReadContext& ctx) { return *dynamic_cast<ProjectContext&>(ctx).layers; }
+
+struct ScenesCodec {
+  static void Read(std::vector<std::string>& out, const Json& v, ReadContext& ctx) {
+    if (!v.is_array()) ctx.FailExpected(v, "an array of content paths");
+    out.clear();
+    for (const Json& e : v) {
+      if (!e.is_string()) ctx.FailExpected(e, "a content path");
+      std::string error;
+      auto p = NormalizeContentPath(e.get_ref<const std::string&>(), &error);
+      if (!p) ctx.Fail(e, error);
+      out.push_back(*p);
+    }
+  }
+  static Json Write(const std::vector<std::string>& scenes) { return scenes; }
+};
+
+struct LayersCodec {
+  static void Read(std::array<std::string, 32>& out, const Json& v, ReadContext& ctx) {
+    if (!v.is_object()) ctx.FailExpected(v, "an object of layer number to name");
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      const std::string& k = it.key();
+      char* end = nullptr;
+      const long n = std::strtol(k.c_str(), &end, 10);
+      if (k.empty() || *end != 0 || n < 0 || n > 31)
+        ctx.FailKey(it.value(), fmt::format("layer \"{}\" is not a number from 0 to 31", k));
+      Codec<std::string>::Read(out[static_cast<size_t>(n)], it.value(), ctx);
+    }
+  }
+  static Json Write(const std::array<std::string, 32>& layers) {
+    Json j = Json::object();
+    for (size_t i = 0; i < layers.size(); ++i)
+      if (!layers[i].empty()) j[std::to_string(i)] = layers[i];
+    return j;
+  }
+};
+
+struct LayerPairsCodec {
+  static int LayerOf(const Json& e, ReadContext& ctx) {
+    if (e.is_number()) return static_cast<int>(detail::ReadSigned(e, ctx, 0, 31));
+    if (!e.is_string()) ctx.FailExpected(e, "a layer name");
+    const auto& layers = LayersOf(ctx);
+    const std::string& name = e.get_ref<const std::string&>();
+    for (int i = 0; i < 32; ++i)
+      if (layers[static_cast<size_t>(i)] == name) return i;
+    ctx.Fail(e, fmt::format("unknown layer \"{}\"", name));
+  }
+  static void Read(std::vector<std::pair<int, int>>& out, const Json& v, ReadContext& ctx) {
+    if (!v.is_array()) ctx.FailExpected(v, "an array of layer pairs");
+    out.clear();
+    for (const Json& pair : v) {
+      if (!pair.is_array() || pair.size() != 2) ctx.FailExpected(pair, "a pair of layer names");
+      out.emplace_back(LayerOf(pair[0], ctx), LayerOf(pair[1], ctx));
+    }
+  }
+  static Json Write(const std::vector<std::pair<int, int>>& pairs) {
+    Json a = Json::array();
+    for (auto [x, y] : pairs) a.push_back(Json::array({x, y}));
+    return a;
+  }
+};
+
+struct TagsCodec {
+  // The built-in tags are always there, first.
+  static void Read(std::vector<std::string>& out, const Json& v, ReadContext& ctx) {
+    std::vector<std::string> tags;
+    Codec<std::vector<std::string>>::Read(tags, v, ctx);
+    for (const char* builtin : {"MainCamera", "Untagged"})
+      if (std::find(tags.begin(), tags.end(), builtin) == tags.end()) tags.insert(tags.begin(), builtin);
+    out = std::move(tags);
+  }
+  static Json Write(const std::vector<std::string>& tags) { return tags; }
+};
+
+float PositiveFloat(const Json& v, ReadContext& ctx) {
+  const double d = detail::ReadFloating(v, ctx);
+  if (!(d > 0)) ctx.Fail(v, fmt::format("expected a positive number, got {}", v.dump()));
+  return static_cast<float>(d);
+}
+
+struct TimeCodec {
+  static void Read(TimeSettings& out, const Json& v, ReadContext& ctx) {
+    if (!v.is_object()) ctx.FailExpected(v, "an object {\"fixedDeltaTime\", \"maximumDeltaTime\"}");
+    ctx.CheckKeys(v, {"fixedDeltaTime", "maximumDeltaTime"});
+    if (auto f = v.find("fixedDeltaTime"); f != v.end()) out.fixedDeltaTime = PositiveFloat(*f, ctx);
+    if (auto f = v.find("maximumDeltaTime"); f != v.end()) out.maximumDeltaTime = PositiveFloat(*f, ctx);
+  }
+  static Json Write(const TimeSettings& t) {
+    return Json{{"fixedDeltaTime", FloatJson(t.fixedDeltaTime)}, {"maximumDeltaTime", FloatJson(t.maximumDeltaTime)}};
+  }
+};
+
+struct PhysicsCodec {
+  static void Read(Vector3& gravity, const Json& v, ReadContext& ctx) {
+    if (!v.is_object()) ctx.FailExpected(v, "an object {\"gravity\"}");
+    ctx.CheckKeys(v, {"gravity"});
+    if (auto g = v.find("gravity"); g != v.end()) Codec<Vector3>::Read(gravity, *g, ctx);
+  }
+  static Json Write(const Vector3& gravity) { return Json{{"gravity", Codec<Vector3>::Write(gravity)}}; }
+};
+
+const FieldTable& ProjectFile::Fields() {
+  static const auto table = FieldTable::Of<ProjectFile>({
+      Field("name", &ProjectFile::name),
+      Field<ScenesCodec>("scenes", &ProjectFile::scenes),
+      // Layers before ignoreCollisions, which names them (fields are read in table order).
+      Field<LayersCodec>("layers", &ProjectFile::layers),
+      Field<LayerPairsCodec>("ignoreCollisions", &ProjectFile::ignoreCollisions),
+      Field<TagsCodec>("tags", &ProjectFile::tags),
+      Field<TimeCodec>("time", &ProjectFile::time),
+      Field<PhysicsCodec>("physics", &ProjectFile::gravity),
+  });
+  return table;
+}
+
+ProjectSettings ProjectFile::Settings() const {
+  ProjectSettings s;
+  s.name = name;
+  s.scenes = scenes;
+  s.layers = layers;
+  s.ignoreCollisions = ignoreCollisions;
+  s.tags = tags;
+  static_cast<TimeSettings&>(s) = time;
+  s.gravity = gravity;
+  return s;
+}
+
+}  // namespace
+
+ProjectSettings LoadProjectSettings() {
+  auto doc = ReadDocument("project.json");
+  ProjectFile file;
+  ProjectContext ctx;
+  ctx.doc = doc.get();
+  ctx.layers = &file.layers;
+  detail::ApplyFields(file, ProjectFile::Fields(), "project", doc->root(), ctx, {}, nullptr);
+  return file.Settings();
+}
+
+}  // namespace engine::content

@@ -1,0 +1,56 @@
+// project.json read through a field table: its errors have the form of every content error
+// (file:line:col: project.field: message), unknown keys included.
+#include "engine/content/Content.h"
+#include "engine/content/ContentError.h"
+#include "tests/support/TempContentFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(ProjectFileTest, BadSettingsAreContentErrorsAtTheirValue) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"{\n  \"time\": { \"fixedDeltaTime\": 0 }\n}",
+       "content/project.json:2:31: project.time: expected a positive number, got 0"},
+      {"{\n  \"time\": { \"fixedStep\": 0.02 }\n}", "content/project.json:2:13: project.time: unknown key \"fixedStep\""},
+      {"{ \"scenez\": [] }", "content/project.json:1:3: project.scenez: unknown field"},
+      {"{ \"scenes\": [\"../x.json\"] }", "content/project.json:1:14: project.scenes: path \"../x.json\" leaves content/"},
+      {"{ \"layers\": { \"40\": \"Far\" } }", "content/project.json:1:15: project.layers: layer \"40\" is not a number from 0 to 31"},
+      {"{ \"ignoreCollisions\": [[\"Ghost\", \"Default\"]] }",
+       "content/project.json:1:25: project.ignoreCollisions: unknown layer \"Ghost\""},
+      {"{ \"physics\": { \"gravity\": [0, -9.81] } }",
+       "content/project.json:1:27: project.physics: expected an array of 3 numbers, got an array of 2"},
+      {"[]", "content/project.json:1:1: expected an object of fields, got an array"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    engine::testing::TempContentFolder folder("heli-project-file");
+    folder.Write("project.json", c.text);
+    try {
+      engine::content::LoadProjectSettings();
+      ADD_FAILURE() << "read without an error";
+    } catch (const engine::content::ContentError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
+  }
+}
+
+TEST(ProjectFileTest, LayersNamedLaterInTheFileAndDefaultsKept) {
+  engine::testing::TempContentFolder folder("heli-project-file");
+  folder.Write("project.json", R"({ "ignoreCollisions": [["Rope", 0]], "layers": { "9": "Rope" },
+                                    "tags": ["Player"], "time": { "maximumDeltaTime": 0.1 } })");
+  const engine::ProjectSettings s = engine::content::LoadProjectSettings();
+  EXPECT_EQ(s.ignoreCollisions, (std::vector<std::pair<int, int>>{{9, 0}}));
+  EXPECT_EQ(s.layers[0], "Default");
+  EXPECT_EQ(s.tags, (std::vector<std::string>{"Untagged", "MainCamera", "Player"}));
+  EXPECT_FLOAT_EQ(s.fixedDeltaTime, engine::TimeSettings{}.fixedDeltaTime);
+  EXPECT_FLOAT_EQ(s.maximumDeltaTime, 0.1f);
+}
+
+}  // namespace
