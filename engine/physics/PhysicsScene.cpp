@@ -1021,11 +1021,27 @@ void PhysicsScene::Integrate(float dt, int substeps) {
     Rigidbody& rb = *b.rb;
     rb.force_ = rb.torque_ = Vector3(0.f);
     b.moving = false;
+    const Vector3 move = rb.shiftMove_, turn = rb.shiftTurn_;
+    rb.shiftMove_ = rb.shiftTurn_ = Vector3(0.f);
     if (!b.body || rb.frozen_ || rb.isKinematic()) continue;
+    if (b.inWorld && (move != Vector3(0.f) || turn != Vector3(0.f))) Shift(b, move, turn);
     btVector3 w = b.body->getAngularVelocity();
     float wl = w.length();
     if (wl > rb.maxAngularVelocity_ && wl > 0.f) b.body->setAngularVelocity(w * (rb.maxAngularVelocity_ / wl));
   }
+}
+
+void PhysicsScene::Shift(BodyRecord& b, const Vector3& move, const Vector3& turn) {
+  btRigidBody& body = *b.body;
+  btTransform T = body.getWorldTransform();
+  T.setOrigin(T.getOrigin() + ToBt(move) * body.getLinearFactor());
+  const btVector3 angle = ToBt(turn) * body.getAngularFactor();
+  const btScalar a = angle.length();
+  if (a > 0.f) T.setRotation((btQuaternion(angle / a, a) * T.getRotation()).normalized());
+  body.setWorldTransform(T);
+  body.setInterpolationWorldTransform(T);
+  body.updateInertiaTensor();
+  world_->updateSingleAabb(&body);
 }
 
 void PhysicsScene::WriteBack() {

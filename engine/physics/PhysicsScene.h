@@ -156,6 +156,8 @@ class PhysicsScene {
   void SyncTransforms();
   void PrepareStep(float dt);
   void Integrate(float dt, int substeps);
+  // Moves a dynamic body by `move` and turns it by rotation vector `turn` about its centre of mass.
+  void Shift(BodyRecord& b, const Vector3& move, const Vector3& turn);
   void WriteBack();
   void AfterStep();
 

@@ -333,6 +333,12 @@ void Rigidbody::ApplyImpulseAtPoint(const Vector3& impulse, const Vector3& world
   r->body->activate(true);
 }
 
+void Rigidbody::ShiftAfterStep(const Vector3& move, const Vector3& turn) {
+  if (!CheckFinite(move, "shift") || !CheckFinite(turn, "turn") || frozen_ || isKinematic_ || Off() || !Ensure()) return;
+  shiftMove_ += move;
+  shiftTurn_ += turn;
+}
+
 float Rigidbody::inverseMass() const {
   if (frozen_ || isKinematic_) return 0.f;
   BodyRecord* r = Ensure();

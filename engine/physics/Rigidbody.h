@@ -136,6 +136,11 @@ class Rigidbody : public Behaviour {
   // Changes the velocity at once, as AddForceAtPosition(impulse, worldPoint, Impulse); does nothing
   // on kinematic, frozen or disabled bodies.
   void ApplyImpulseAtPoint(const Vector3& impulse, const Vector3& worldPoint);
+  // Moves the body by `move` and turns it by the rotation vector `turn` (radians, about its centre
+  // of mass) at the end of the next fixed step's integration, after contacts and joints, keeping its
+  // velocities. For a solver that steps the body alongside the physics engine and hands it where it
+  // ended; does nothing on kinematic, frozen or disabled bodies. Locked axes stay locked.
+  void ShiftAfterStep(const Vector3& move, const Vector3& turn);
   // 1/mass; 0 when kinematic, frozen or not simulated. Locked axes are not reflected here.
   float inverseMass() const;
   // World inverse inertia tensor with locked rotation axes zeroed (what an angular impulse does);
@@ -177,6 +182,8 @@ class Rigidbody : public Behaviour {
   Vector3 angularVelocity_{0.f};
   Vector3 force_{0.f};   // accumulated for the next step (world)
   Vector3 torque_{0.f};
+  Vector3 shiftMove_{0.f};  // pose correction at the end of the next step (world)
+  Vector3 shiftTurn_{0.f};
   bool frozen_ = false;
 
   physics::BodyRecord* record_ = nullptr;

@@ -80,12 +80,20 @@ void Substep(ChainStep& cs, float h, float t, const Vector3& gravity) {
   // Stretch constraints, tension only: C = |x[i+1] − x[i]| − rest[i], and a segment may pull but
   // never push. Active set: start with every segment, drop those that would push (λ > 0), take back
   // dropped ones that the solve leaves stretched; a few passes settle it.
+  // The pull acts along the segment as it was at the substep's start, while the stretch is
+  // measured on the prediction. Along the predicted direction instead, the pull would also undo the
+  // sideways part of the prediction (gravity moves a swinging load out of its circle, and a pull
+  // toward the predicted line shortens its arc): a pendulum would lose about 2π·ω·h of its
+  // amplitude per period. A segment that turned far within the substep pulls along its prediction.
   for (size_t i = 0; i < um; ++i) {
     Vector3 d = c.x[i + 1] - c.x[i];
     float len = glm::length(d);
     sc.C[i] = len - c.rest[i];
     sc.n[i] = len > 1e-9f ? d / len : Vector3(0.f);
     sc.active[i] = len > 1e-9f;
+    const Vector3 d0 = sc.prev[i + 1] - sc.prev[i];
+    const float len0 = glm::length(d0);
+    if (len > 1e-9f && len0 > 1e-9f && glm::dot(d0 / len0, sc.n[i]) > 0.99f) sc.n[i] = d0 / len0;
   }
   // Geometric stiffness: a taut rope resists being moved across itself in proportion to its
   // tension. The linearised solve alone treats that sideways stiffness explicitly, which sets a
@@ -218,8 +226,8 @@ void BodyProxy::Begin(const Vector3& centre, const Vector3& linear, const Vector
                       float angularDragValue) {
   comStart = com = centre;
   turn = Quaternion(1, 0, 0, 0);
-  velocity = linear;
-  angularVelocity = angular;
+  velocity = velocityStart = linear;
+  angularVelocity = angularVelocityStart = angular;
   invMass = inverseMass;
   invInertia = inverseInertia;
   gravity = gravityAcceleration;
@@ -250,6 +258,29 @@ void BodyProxy::ApplyPositional(const Vector3& arm, const Vector3& p, float h) {
   angularVelocity += angle / h;
   linearImpulse += p / h;
   angularImpulse += glm::cross(arm, p / h);
+}
+
+namespace {
+// The rotation vector (axis × angle) of a unit quaternion.
+Vector3 RotationVector(Quaternion q) {
+  if (q.w < 0.f) q = -q;
+  const Vector3 axis(q.x, q.y, q.z);
+  const float s = glm::length(axis);
+  if (s < 1e-12f) return 2.f * axis;
+  return axis * (2.f * std::atan2(s, q.w) / s);
+}
+}  // namespace
+
+BodyProxy::PoseError BodyProxy::MissedPose(float dt, int integratorSubsteps) const {
+  PoseError out;
+  if (!movable() || !(dt > 0.f)) return out;
+  // A constant acceleration that changes v0 to v1 over n substeps moves the body by
+  // v0·dt + (v1 − v0)·dt·(n + 1)/(2n).
+  const float n = static_cast<float>(std::max(1, integratorSubsteps));
+  const float late = dt * (n + 1.f) / (2.f * n);
+  out.move = (com - comStart) - (velocityStart * dt + (velocity - velocityStart) * late);
+  out.turn = RotationVector(turn) - (angularVelocityStart * dt + (angularVelocity - angularVelocityStart) * late);
+  return out;
 }
 
 // ---------------------------------------------------------------- chain

@@ -43,9 +43,21 @@ struct BodyProxy {
   Vector3 gravity{0.f};          // the acceleration the physics engine will add (zero without gravity)
   float drag = 0.f, angularDrag = 0.f;  // v ← v·max(0, 1 − drag·dt), as the physics engine does
 
+  Vector3 velocityStart{0.f}, angularVelocityStart{0.f};  // as handed in by Begin
+
   // What the ropes gave the body this step: linear impulse, and angular impulse about comStart.
   Vector3 linearImpulse{0.f};
   Vector3 angularImpulse{0.f};
+
+  // What a body misses of the proxy's end pose when the physics engine integrates it with the
+  // ropes' impulses as a constant force and torque over the step, in `integratorSubsteps`
+  // semi-implicit Euler substeps (v += a·h, then x += v·h): its end velocities are the proxy's, but
+  // the pull came at other moments than in the rope's substeps, so its pose is off by `move` and
+  // by the rotation vector `turn` (about the centre of mass; to first order in the step's turn).
+  struct PoseError {
+    Vector3 move{0.f}, turn{0.f};
+  };
+  PoseError MissedPose(float dt, int integratorSubsteps) const;
 
   // Sets the start-of-step state; clears the recorded impulses.
   void Begin(const Vector3& centre, const Vector3& linear, const Vector3& angular, float inverseMass,

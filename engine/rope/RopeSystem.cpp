@@ -7,6 +7,7 @@
 #include "engine/rope/ParticleAttachment.h"
 #include "engine/rope/Rope.h"
 #include "engine/rope/RopeCursor.h"
+#include "engine/rope/RopeRenderer.h"
 #include "engine/rope/RopeRig.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ void RegisterRopeTypes() {
   r.Register<RopeCursor>("engine::RopeCursor");
   r.Register<ParticleAttachment>("engine::ParticleAttachment");
   r.Register<RopeRig>("engine::rope::RopeRig");
+  r.Register<RopeRenderer>("engine::RopeRenderer");
 }
 
 void Install(World& world) { RopeSystem::Of(world); }
@@ -108,12 +110,19 @@ void RopeSystem::Step(float dt) {
   for (Rope* r : ropes_)
     if (r->isValid() && !r->chain().finite()) r->RecoverFromNonFinite();
   // The ropes' pull, spread over the step as the proxies took it: a force and a torque for the
-  // physics integration that follows (its substeps then see the pull that the rope substeps saw).
+  // physics integration that follows, which then ends the step at the proxy's velocities. Where
+  // the proxy ended is handed over as well: the body is moved by what that integration misses of
+  // it, so the ropes find the body next step where they left it (contacts and joints act on top).
+  const int bodySubsteps = physics::PhysicsWorld::Of(world_).substeps();
   for (size_t i = 0; i < proxiesUsed_; ++i) {
     const BodyProxy& p = *proxyList_[i];
-    if (!Finite(p.linearImpulse) || !Finite(p.angularImpulse)) continue;  // a rope that blew up gives nothing
-    proxyBodies_[i]->AddForce(p.linearImpulse / dt, ForceMode::Force);
-    proxyBodies_[i]->AddTorque(p.angularImpulse / dt, ForceMode::Force);
+    const BodyProxy::PoseError missed = p.MissedPose(dt, bodySubsteps);
+    if (!Finite(p.linearImpulse) || !Finite(p.angularImpulse) || !Finite(missed.move) || !Finite(missed.turn))
+      continue;  // a rope that blew up gives nothing
+    Rigidbody& body = *proxyBodies_[i];
+    body.AddForce(p.linearImpulse / dt, ForceMode::Force);
+    body.AddTorque(p.angularImpulse / dt, ForceMode::Force);
+    body.ShiftAfterStep(missed.move, missed.turn);
   }
 }
 

@@ -15,8 +15,9 @@ namespace {
 constexpr float kDt = 0.02f;
 const Vector3 kGravity(0.f, -9.81f, 0.f);
 
-// A rigid body integrated the way the physics layer does it: the ropes' impulse as a force over the
-// step with gravity, then drag, then the pose (semi-implicit Euler over the fixed step).
+// A rigid body integrated from the ropes' impulse alone: as a force over the step with gravity, then
+// drag, then the pose (semi-implicit Euler over the fixed step). The physics layer also hands the
+// body the proxy's end pose (CouplingTest); without it the solver must still hold a load.
 struct TestBody {
   float mass = 50.f;
   glm::mat3 inertia = glm::mat3(10.f);
