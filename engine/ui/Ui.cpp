@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
 
 #include <fmt/format.h>
 
@@ -25,11 +26,13 @@ void RegisterUiTypes() {
   r.Register<CanvasGroup>("engine::ui::CanvasGroup");
   r.Register<Graphic>("engine::ui::Graphic");
   r.Register<Image>("engine::ui::Image");
+  r.Register<Text>("engine::ui::Text");
   r.Register<Button>("engine::ui::Button");
   r.Method<Button>("SetInteractable", &Button::SetInteractable);
   r.Method<Graphic>("SetAlpha", &Graphic::SetAlpha);
   r.Method<CanvasGroup>("SetAlpha", &CanvasGroup::SetAlpha);
   r.Method<Image>("SetFillAmount", &Image::SetFillAmount);
+  r.Method<Text>("SetText", &Text::SetText);
   RegisterUiAssets();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // A world with the UI event system, a screen of a chosen size and an input state the frames read,
 // plus makers for canvases and elements in code.
+#include "engine/content/Registry.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputState.h"
+#include "engine/render/Render.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
@@ -21,6 +23,9 @@ namespace engine::ui::testing {
 class UiWorld : public ::testing::Test {
  public:
   UiWorld() {
+    content::RegisterContentTypes();
+    render::RegisterRenderTypes();
+    RegisterUiTypes();
     Screen::SetSize(1080, 1920);
     Input::SetCurrent(&input);
     Install(world);
