@@ -1,6 +1,7 @@
 #include "game/Registration.h"
 
 #include "engine/content/Registry.h"
+#include "game/system/GameplayRegistration.h"
 
 namespace Project {
 
@@ -9,6 +10,7 @@ void RegisterGameTypes() {
   if (done) return;
   done = true;
   // Each area of the game registers its own types here.
+  RegisterGameplayTypes();
 }
 
 }  // namespace Project

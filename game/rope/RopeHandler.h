@@ -1,0 +1,75 @@
+#pragma once
+// Owns one rope's length (on the rope's object; its rope, cursor and head are found among its
+// children). Three alternative routines, at most one running:
+//   lengthen (StartLen, while the head is dragged): pays rope out while the rope is stretched above
+//     ElongationSrain, reels it in while it sags below ShorteningSrain, holds in between;
+//   reset (StartReset, dropped away from a connector): the head hangs under physics while the rope
+//     reels in at ResetRopeSpeed until almost nothing is left (rest ≤ MinRopeLength or current
+//     length ≤ 0.4); then the head is sent home (RopeHead::ResetPosition) and State is Wait;
+//   tighten (StartShort, dropped on a connector): reels in at ResetRopeSpeed until the strain
+//     (current ÷ rest length) is at least 1.3, then holds.
+// Every change is rest length ± rate × frame time through the rope's cursor; thresholds other than
+// 0.03, 0.4 and 1.3 are read from GeneralConfigs at every step.
+//
+// A handler without a rope, a cursor or a head under it says so once (naming its object) and leaves
+// the rope alone; a non-finite length is never written.
+#include "engine/content/FieldTable.h"
+#include "engine/rope/Rope.h"
+#include "engine/rope/RopeCursor.h"
+#include "engine/routine/Routine.h"
+#include "framework/di/InjectedMono.h"
+#include "game/rope/RopeState.h"
+
+namespace Project::Scripts::System {
+class RopesSystem;
+}
+
+namespace Project::Scripts::Rope {
+
+class RopeHead;
+
+class RopeHandler : public Template::Scripts::DI::InjectedMono {
+ public:
+  static const engine::content::FieldTable& Fields();
+
+  RopeState State() const { return _state; }
+  void SetState(RopeState s) { _state = s; }
+  // Current length ÷ rest length of the rope (1 without a simulated rope).
+  float RopeStrain() const;
+
+  void StartLen();
+  void StartReset();
+  void StartShort();
+
+  RopeHead* ropeHead() const { return _ropeHead.get(); }
+  engine::Rope* rope() const { return _rope.get(); }
+
+  // The strains that end the tighten routine; the rope holds at the first rest length that reaches it.
+  static constexpr float kAttachStrain = 1.3f;
+  static constexpr float kMinLengthToPayOut = 0.03f;
+  static constexpr float kResetEndLength = 0.4f;
+
+ protected:
+  void OnSyncStart() override;
+
+ private:
+  engine::Routine LenRopeCor();
+  engine::Routine ResetRopeCor();
+  engine::Routine ShortRopeCor();
+  // True when the rope, its cursor and its head are there (reports once when not).
+  bool Ready();
+  float RestLength() const;
+  float CurrentLength() const;
+  void ChangeRest(float newRestLength);
+  void SetHeadKinematic(bool kinematic);
+
+  RopeState _state = RopeState::Wait;
+  engine::Ref<RopeHead> _ropeHead;
+  engine::Ref<engine::RopeCursor> _cursor;
+  engine::Ref<engine::Rope> _rope;
+  engine::Ref<System::RopesSystem> _ropesSystem;
+  engine::RoutineHandle _routine;
+  bool _reportedMissing = false;
+};
+
+}  // namespace Project::Scripts::Rope
