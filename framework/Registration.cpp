@@ -2,6 +2,7 @@
 
 #include "engine/content/Registry.h"
 #include "framework/di/InjectionRegistration.h"
+#include "framework/levels/FlowRegistration.h"
 #include "framework/runtime/RuntimeRegistration.h"
 #include "framework/samples/SampleRegistration.h"
 
@@ -13,6 +14,7 @@ void RegisterFrameworkTypes() {
   done = true;
   // Each folder of the framework registers its own types; this calls each folder's function.
   Scripts::DI::RegisterInjectionTypes();
+  Scripts::Levels::RegisterFlowTypes();
   Scripts::RuntimeUtils::RegisterRuntimeTypes();
   Samples::RegisterSampleTypes();
 }

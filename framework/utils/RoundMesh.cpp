@@ -1,0 +1,41 @@
+#include "framework/utils/RoundMesh.h"
+
+namespace Template::Scripts::Utils {
+
+using engine::content::Field;
+
+const engine::content::FieldTable& RoundMesh::Fields() {
+  static const auto table = engine::content::FieldTable::Of<RoundMesh>({
+      Field("Center", &RoundMesh::Center),
+      Field("Material", &RoundMesh::Material),
+      Field("Power", &RoundMesh::Power),
+      Field("Direction", &RoundMesh::Direction),
+  });
+  return table;
+}
+
+void RoundMesh::Update() {
+  if (!Material || !Center) return;
+  Material->SetVector("_Center", engine::Vector4(Center->localPosition(), 0.f));
+  Material->SetVector("_Direction", engine::Vector4(Direction, 0.f));
+  Material->SetFloat("_Power", Power);
+}
+
+const engine::content::FieldTable& RoundMeshV2::Fields() {
+  static const auto table = engine::content::FieldTable::Of<RoundMeshV2>({
+      Field("Center", &RoundMeshV2::Center),
+      Field("Material", &RoundMeshV2::Material),
+      Field("Power", &RoundMeshV2::Power),
+      Field("Offset", &RoundMeshV2::Offset),
+  });
+  return table;
+}
+
+void RoundMeshV2::Update() {
+  if (!Material || !Center) return;
+  Material->SetVector("_Center", engine::Vector4(Center->localPosition(), 0.f));
+  Material->SetFloat("_Power", Power);
+  Material->SetFloat("_Offset", Offset);
+}
+
+}  // namespace Template::Scripts::Utils
