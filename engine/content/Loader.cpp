@@ -546,9 +546,10 @@ Cloned Clone(const GameObject& original, Transform* parent, const Placement* pla
       out.map.map[&st] = &t;
       for (const auto& c : src.components()) {
         if (c.get() == &st) continue;
-        const TypeEntry* e = registry.FindType(typeid(*c));
+        const Component& source = *c;
+        const TypeEntry* e = registry.FindType(typeid(source));
         if (!e || !e->makeComponent) {
-          log::warning("Instantiate: {} on {} is not registered; the copy goes without it", TypeName(typeid(*c)), src.path());
+          log::warning("Instantiate: {} on {} is not registered; the copy goes without it", TypeName(typeid(source)), src.path());
           continue;
         }
         Component& d = go.AddComponent(e->makeComponent());
