@@ -74,7 +74,21 @@ void UiPass::BeginFrame(World& world, int width, int height) {
   canvasesDrawn_ = 0;
   draws_.clear();
   camerasDrawn_.clear();
-  if (source_) source_(world, width, height, draws_);
+  if (!source_) return;
+  source_(world, width, height, draws_);
+  // Laying text out can add glyphs to a font's atlas and grow it, which moves the texture
+  // coordinates of glyphs laid out earlier in the same pass. When any bitmap changed since it was
+  // last uploaded, collect once more: canvases whose atlas grew are rebuilt, the rest cost a check.
+  bool changed = false;
+  for (const ui::UiCanvasDraw* d : draws_)
+    for (const ui::UiBatch& b : d->batches) {
+      if (!b.bitmap) continue;
+      auto it = textures_.find(b.bitmap->id());
+      changed = changed || it == textures_.end() || it->second.version != b.bitmap->version();
+    }
+  if (!changed) return;
+  draws_.clear();
+  source_(world, width, height, draws_);
 }
 
 void UiPass::DrawInCamera(const CameraPass& pass) {

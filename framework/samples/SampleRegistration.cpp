@@ -10,6 +10,7 @@
 #include "framework/samples/di/PlayerSingle.h"
 #include "framework/samples/signals/InputSignalSystem.h"
 #include "framework/samples/signals/PlayerSignalController.h"
+#include "framework/samples/ui/UiSampleAnimator.h"
 
 namespace Template::Samples {
 
@@ -24,6 +25,8 @@ void RegisterSampleTypes() {
   r.Register<DI::GetRigidbody>();
   r.Register<Signals::InputSignalSystem>();
   r.Register<Signals::PlayerSignalController>();
+  r.Register<UI::UiSampleAnimator>();
+  r.Method<UI::UiSampleAnimator>("ToggleTarget", &UI::UiSampleAnimator::ToggleTarget);
 }
 
 }  // namespace Template::Samples

@@ -2,12 +2,14 @@
 // inside its rect and the background outside it, text pixels only inside its rect, straight-alpha
 // blending, one draw call per batch, a bitmap's texture refreshed when its version changes, world
 // canvases hidden behind nearer scene geometry, a camera canvas without its camera drawn as an
-// overlay, and a malformed list refused. Skipped where no GL 3.3 context can be made (failing
+// overlay, a malformed list refused; through the App, a button's pressed tint while it is held. Skipped where no GL 3.3 context can be made (failing
 // where CI is set).
+#include "engine/app/App.h"
 #include "engine/content/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/gl/Gl.h"
 #include "engine/gl/OffscreenView.h"
 #include "engine/gl/UiPass.h"
 #include "engine/render/Camera.h"
@@ -23,8 +25,10 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 using namespace engine;
 using ui::UiCanvasDraw;
@@ -234,3 +238,89 @@ TEST_F(UiPassTest, MalformedListIsRefusedAndTheRestDraws) {
 }
 
 }  // namespace
+
+// The whole path through the App: a scene's overlay canvas with a button, an input script pressing
+// it, and the headless screenshot of a frame while the press is held or after it ended.
+struct ButtonTintRunTest : ::testing::Test {
+  std::filesystem::path dir, previousRoot;
+  void SetUp() override {
+    std::string why;
+    if (!gl::OffscreenView::Open(4, 4, why)) HELI_SKIP_UNLESS_CI() << "no GL 3.3 context on this machine: " << why;
+    dir = std::filesystem::temp_directory_path() / ("heli-ui-tint-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "content/scenes");
+    std::filesystem::create_directories(dir / "content/fonts");
+    std::filesystem::copy_file(std::filesystem::path(HELI_SOURCE_DIR) / "content/fonts/Display.json",
+                               dir / "content/fonts/Display.json");
+    std::ofstream(dir / "content/project.json") << R"({ "scenes": ["scenes/a.json"] })";
+    // A 200 × 100 button in the middle of a 400 × 400 screen, its label across its upper half.
+    std::ofstream(dir / "content/scenes/a.json") << R"({ "objects": [
+      { "name": "Cam", "tag": "MainCamera", "components": [ { "type": "Camera", "backgroundColor": [0, 0, 0, 1] } ] },
+      { "name": "Canvas", "components": [ { "type": "Canvas" },
+          { "type": "CanvasScaler", "uiScaleMode": "ConstantPixelSize" } ],
+        "children": [
+          { "name": "Button", "components": [
+              { "type": "RectTransform", "sizeDelta": [200, 100] },
+              { "type": "Image", "color": [1, 1, 1, 1] },
+              { "type": "Button", "normalColor": [0.2, 0.6, 1, 1], "pressedColor": [0.9, 0.3, 0.1, 1] } ],
+            "children": [ { "name": "Label", "components": [
+              { "type": "RectTransform", "anchorMin": [0, 0.5], "anchorMax": [1, 1], "sizeDelta": [0, 0] },
+              { "type": "Text", "text": "PRESS", "fontSize": 40, "alignment": "MiddleCenter", "color": [0, 0, 0, 1] } ] } ] } ] } ] })";
+    previousRoot = content::ContentRoot();
+    content::SetContentRoot(dir / "content");
+    content::ResetContentCaches();
+  }
+  void TearDown() override {
+    if (dir.empty()) return;
+    content::SetContentRoot(previousRoot);
+    content::ResetContentCaches();
+    std::filesystem::remove_all(dir);
+  }
+  gl::Image Run(const std::string& script) {
+    std::ofstream(dir / "press.input") << script;
+    AppOptions o;
+    o.headless = true;
+    o.frames = 20;
+    o.screenshot = (dir / "shot.png").string();
+    o.screenshotAt = 0.2;
+    o.screenWidth = 400;
+    o.screenHeight = 400;
+    o.input = (dir / "press.input").string();
+    o.dataDir = (dir / "data").string();
+    gl::Image image;
+    {
+      App app(o);
+      gl::Install(app);
+      EXPECT_EQ(app.Run(), 0);
+    }
+    std::string why;
+    EXPECT_TRUE(gl::ReadPng(dir / "shot.png", image, why)) << why;
+    return image;
+  }
+};
+
+TEST_F(ButtonTintRunTest, PressedTintShowsWhileHeldOnly) {
+  const Color normal{0.2f, 0.6f, 1.f}, pressed{0.9f, 0.3f, 0.1f};
+  struct Case {
+    const char* what;
+    const char* script;
+    Color expected;
+  } cases[] = {
+      {"held", "0.05 down 200 180\n", pressed},
+      {"released", "0.05 down 200 180\n0.10 up 200 180\n", normal},
+      {"pressed beside it", "0.05 down 50 50\n", normal},
+      {"no press", "", normal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gl::Image image = Run(c.script);
+    ASSERT_EQ(image.width, 400);
+    EXPECT_TRUE(Near(image.At(200, 170), c.expected, 0.02f)) << Str(image.At(200, 170));  // below the label
+    EXPECT_TRUE(Near(image.At(200, 240), {0, 0, 0})) << Str(image.At(200, 240));          // above the button
+    // The label's ink lies inside its half of the button only.
+    int ink = 0;
+    for (int y = 200; y < 250; ++y)
+      for (int x = 100; x < 300; ++x) ink += Near(image.At(x, y), {0, 0, 0}, 0.1f) && y < 250 ? 1 : 0;
+    EXPECT_GT(ink, 0);
+  }
+}
