@@ -62,6 +62,7 @@ std::uint32_t Transform::worldVersion() const {
 }
 
 void Transform::Link(Transform* parent) {
+  ++gameObject().world().hierarchyEdits_;
   parent_ = parent;
   if (parent)
     parent->children_.push_back(this);
@@ -70,6 +71,7 @@ void Transform::Link(Transform* parent) {
 }
 
 void Transform::Unlink() {
+  ++gameObject().world().hierarchyEdits_;
   if (parent_) {
     auto& sib = parent_->children_;
     // From the back: a subtree is usually destroyed or moved soon after it was made.
@@ -200,6 +202,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+  ++gameObject().world().hierarchyEdits_;
   if (parent_)
     MoveWithin(parent_->children_, this, index);
   else

@@ -249,18 +249,20 @@ void World::DestroyNow(Object& object) {
 
 void World::DestroyObjectNow(GameObject& go) {
   if (go.destroying_) return;
-  std::vector<GameObject*> order;
-  // Callbacks may add children to a dying object; those are swept up by the next round.
+  std::vector<GameObject*> order, fresh;
+  std::vector<Behaviour*> behaviours;
+  PostOrder(go, order);
+  // Callbacks may add children to a dying object (or move objects in or out); those are swept up
+  // by the next round. Without such a change the walk already made is still the subtree.
   for (;;) {
-    order.clear();
-    PostOrder(go, order);
-    std::vector<GameObject*> fresh;
+    fresh.clear();
     for (GameObject* g : order)
       if (!g->destroying_) fresh.push_back(g);
     if (fresh.empty()) break;
+    const std::uint64_t edits = hierarchyEdits_;
     for (GameObject* g : fresh) g->destroying_ = true;
     for (GameObject* g : fresh) {
-      std::vector<Behaviour*> behaviours;
+      behaviours.clear();
       for (auto& c : g->components_)
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
       for (Behaviour* b : behaviours) {
@@ -271,11 +273,12 @@ void World::DestroyObjectNow(GameObject& go) {
         if (b->awoken_) Call(*b, "OnDestroy", [&] { b->OnDestroy(); });
       }
     }
+    if (hierarchyEdits_ == edits) break;
+    order.clear();
+    PostOrder(go, order);
   }
   // Detach, then free children first.
   go.transform_->Unlink();
-  order.clear();
-  PostOrder(go, order);
   for (GameObject* g : order) {
     Scene* s = g->scene_;
     auto owned = s->Release(*g);

@@ -14,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/routine/Routine.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -171,6 +172,7 @@ class World {
   std::vector<Behaviour*> batch_;         // waiting for the open batch; Behaviour::batchSlot_ indexes it
   std::vector<size_t> batchMarks_;        // where each outermost batch began in batch_
   int batchDepth_ = 0;
+  std::uint64_t hierarchyEdits_ = 0;  // grows at every link or unlink of a transform
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<Ref<Object>> destroyBuffer_;
   std::vector<std::unique_ptr<Subsystem>> subsystems_;
