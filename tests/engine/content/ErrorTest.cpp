@@ -113,6 +113,10 @@ std::vector<Case> Cases() {
        at + "3:18: /Heli: AllFields._object: expected {\"ref\": PATH}, got a string"},
       {"scene reference for an asset", Scene(FieldScene("_config", R"({"ref": "/Other"})")),
        at + "3:19: /Heli: AllFields._config: unknown key \"ref\""},
+      {"asset reference without its path", Scene(FieldScene("_config", "{}")),
+       at + "3:18: /Heli: AllFields._config: expected {\"asset\": PATH}, got an object without \"asset\""},
+      {"scene reference without its path", Scene(FieldScene("_object", "{}")),
+       at + "3:18: /Heli: AllFields._object: expected {\"ref\": PATH}, got an object without \"ref\""},
       {"event list form", Scene(FieldScene("_onPress", "{}")), at + "3:19: /Heli: AllFields._onPress: expected an array of calls, got an object"},
       // object keys
       {"missing name", Scene(R"({ "objects": [ { "position": [0, 0, 0] } ] })"), at + "1:16: object has no \"name\""},
