@@ -3,6 +3,17 @@
 #include "AllocationCounter.h"
 #include "BenchRatio.h"
 #include "engine/core/World.h"
+#include "engine/app/App.h"
+#include "engine/content/Content.h"
+#include "engine/content/Loader.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Physics.h"
+#include "engine/rope/Rope.h"
+#include "engine/rope/RopeRenderer.h"
+#include "engine/rope/RopeRig.h"
+#include "engine/rope/RopeSystem.h"
+
+#include <LinearMath/btAlignedAllocator.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -138,6 +149,45 @@ void BM_ChainSetRotation(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ChainSetRotation)->Arg(1)->Arg(8)->Arg(64)->Arg(1024);
+
+// Bullet allocates through its own hooks (malloc), not operator new: counted here too.
+void* CountingBulletAlloc(std::size_t n) {
+  bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n ? n : 1);
+}
+void FreeBulletAlloc(void* p) { std::free(p); }
+
+// A physics-and-rope frame: the two-rope rig (content/scenes/dev/rope-rig.json) lifting the
+// 100-mass stretcher with the ragdoll on it behind the climbing helicopter, 1/60 s frames.
+void BM_RopeRigFrameAllocations(benchmark::State& state) {
+  btAlignedAllocSetCustom(CountingBulletAlloc, FreeBulletAlloc);
+  engine::RegisterEngineTypes();
+  engine::content::ResetContentCaches();
+  engine::World world(engine::content::LoadProjectSettings());
+  engine::physics::Install(world);
+  engine::rope::Install(world);
+  engine::content::InstallSceneBuilder(world);
+  world.LoadSceneFileNow("scenes/dev/rope-rig.json");
+  auto* rig = world.activeScene().FindByPath("/Rig")->GetComponent<engine::rope::RopeRig>();
+  rig->report = false;
+  rig->climbSeconds = 1e6f;  // climbs for as long as the benchmark runs
+  // The simulation only: the ropes' tube meshes are the renderer's (rebuilt every frame).
+  for (auto& rope : rig->ropes)
+    if (auto* tube = rope->gameObject().GetComponent<engine::RopeRenderer>()) tube->SetEnabled(false);
+  for (int i = 0; i < 5000 && rig->phase() != engine::rope::RopeRig::Phase::Climbing; ++i) world.RunFrame(1.f / 60.f);
+  for (int i = 0; i < 60; ++i) world.RunFrame(1.f / 60.f);  // warm-up: the stretcher in the air
+  long long frames = 0;
+  long long before = bench::Allocations();
+  for (auto _ : state) {
+    world.RunFrame(1.f / 60.f);
+    ++frames;
+  }
+  long long allocations = bench::Allocations() - before;
+  state.counters["allocations_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+  std::printf("rope-rig frame allocations: %lld in %lld frames (climbing: %s)\n", allocations, frames,
+              rig->phase() == engine::rope::RopeRig::Phase::Climbing ? "yes" : "no");
+}
+BENCHMARK(BM_RopeRigFrameAllocations);
 
 }  // namespace
 

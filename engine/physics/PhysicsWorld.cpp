@@ -43,7 +43,7 @@ PhysicsWorld& PhysicsWorld::Of(World& world) {
 
 PhysicsWorld::ListenerId PhysicsWorld::AddStepListener(StepListener listener, StepPhase phase) {
   ListenerId id = ++nextListener_;
-  listeners_.push_back({id, phase, std::move(listener)});
+  listeners_.push_back({id, phase, std::make_shared<const StepListener>(std::move(listener))});
   return id;
 }
 
@@ -53,18 +53,24 @@ void PhysicsWorld::RemoveStepListener(ListenerId id) {
 }
 
 void PhysicsWorld::RunListeners(StepPhase phase, float dt) {
-  std::vector<StepListener> run;
+  // A snapshot, so that listeners added or removed by a listener count from the next step. A step
+  // run from inside a listener (nested) takes a snapshot of its own.
+  std::vector<std::shared_ptr<const StepListener>> nested;
+  auto& run = runDepth_ == 0 ? running_ : nested;
   for (const Listener& l : listeners_)
-    if (l.phase == phase && l.fn) run.push_back(l.fn);
-  for (auto& fn : run) {
+    if (l.phase == phase && l.fn && *l.fn) run.push_back(l.fn);
+  ++runDepth_;
+  for (size_t i = 0; i < run.size(); ++i) {
     try {
-      fn(dt);
+      (*run[i])(dt);
     } catch (const std::exception& e) {
       log::error("physics step listener: {}", e.what());
     } catch (...) {
       log::error("physics step listener: unknown exception");
     }
   }
+  --runDepth_;
+  run.clear();
 }
 
 // ---------------------------------------------------------------- settings

@@ -105,7 +105,7 @@ class PhysicsWorld final : public Subsystem {
   struct Listener {
     ListenerId id;
     StepPhase phase;
-    StepListener fn;
+    std::shared_ptr<const StepListener> fn;  // shared: a step's snapshot keeps it without copying it
   };
   void RunListeners(StepPhase phase, float dt);
   void PruneScenes();
@@ -114,6 +114,9 @@ class PhysicsWorld final : public Subsystem {
   std::vector<std::unique_ptr<PhysicsScene>> scenes_;
   std::vector<std::unique_ptr<PhysicsScene>> retired_;  // unloaded, freed at the next step
   std::vector<Listener> listeners_;
+  // The listeners a step runs, taken before the first runs (reused: steps allocate nothing).
+  std::vector<std::shared_ptr<const StepListener>> running_;
+  int runDepth_ = 0;
   ListenerId nextListener_ = 0;
   int substeps_ = 2;
   int solverIterations_ = 20;

@@ -98,9 +98,12 @@ int ParticleAttachment::particleIndex() const {
 
 Rigidbody* ParticleAttachment::FindBody() const {
   Transform* t = target_.get();
+  // Walks the components in place: this runs for every dynamic attachment in every step.
   for (Transform* at = t; at; at = at->parent()) {
-    for (Rigidbody* b : at->gameObject().GetComponents<Rigidbody>())
-      if (b->enabled()) return b->isSimulated() && !b->isFrozenByError() ? b : nullptr;
+    for (const auto& component : at->gameObject().components()) {
+      auto* b = dynamic_cast<Rigidbody*>(component.get());
+      if (b && b->enabled()) return b->isSimulated() && !b->isFrozenByError() ? b : nullptr;
+    }
   }
   return nullptr;
 }
