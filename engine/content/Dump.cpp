@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 
 #include <cmath>
+#include <map>
 
 namespace engine::content {
 
@@ -19,6 +20,11 @@ Json Placement(const Vector3& v) {
     a.push_back(FloatJson(static_cast<float>(r)));
   }
   return a;
+}
+
+std::map<std::string, ObjectDumpExtension>& ObjectExtensions() {
+  static std::map<std::string, ObjectDumpExtension> m;
+  return m;
 }
 
 Json Objects(const Scene& scene) {
@@ -66,7 +72,12 @@ Json DumpObject(const GameObject& go) {
   for (const auto& c : go.components())
     if (c.get() != &t) components.push_back(DumpComponent(*c));
   j["components"] = std::move(components);
+  for (const auto& [name, extend] : ObjectExtensions()) extend(go, j);
   return j;
+}
+
+void SetObjectDumpExtension(const std::string& name, ObjectDumpExtension extension) {
+  ObjectExtensions()[name] = std::move(extension);
 }
 
 Json DumpScene(World& world) {

@@ -4,6 +4,9 @@
 // content files use. The app adds "prefs" and writes the file.
 #include "engine/content/Json.h"
 
+#include <functional>
+#include <string>
+
 namespace engine {
 class Component;
 class GameObject;
@@ -23,5 +26,10 @@ Json DumpObject(const GameObject& go);
 Json DumpComponent(const Component& c);
 // Every field of the object's table (a component or an asset) with its current value.
 Json DumpFields(const Object& o);
+
+// What layers above content add to each object's dump (an interface element's "screenRect"). Set
+// by name, so registering again replaces rather than repeats.
+using ObjectDumpExtension = std::function<void(const GameObject&, Json& object)>;
+void SetObjectDumpExtension(const std::string& name, ObjectDumpExtension extension);
 
 }  // namespace engine::content

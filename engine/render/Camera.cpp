@@ -19,6 +19,8 @@ const content::FieldTable& Camera::Fields() {
       Property("farClipPlane", &Camera::farClipPlane, &Camera::SetFarClipPlane),
       Property("backgroundColor", &Camera::backgroundColor, &Camera::SetBackgroundColor),
       Property("depth", &Camera::depth, &Camera::SetDepth),
+      Property("pixelRect", &Camera::pixelRect, &Camera::IgnoreDumpedPixelRect),
+      Property("viewProjection", &Camera::viewProjection, &Camera::IgnoreDumpedViewProjection),
   });
   return table;
 }
@@ -38,6 +40,19 @@ std::vector<Camera*> Camera::allCameras() {
   for (Camera* c : world->FindObjectsOfType<Camera>())
     if (c->enabled()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth() < b->depth(); });
+  return out;
+}
+
+Vector4 Camera::pixelRect() const {
+  return {0.f, 0.f, static_cast<float>(pixelWidth()), static_cast<float>(pixelHeight())};
+}
+
+std::vector<float> Camera::viewProjection() const {
+  const Matrix4x4 vp = projectionMatrix() * worldToCameraMatrix();
+  std::vector<float> out;
+  out.reserve(16);
+  for (int col = 0; col < 4; ++col)
+    for (int row = 0; row < 4; ++row) out.push_back(vp[col][row]);
   return out;
 }
 

@@ -59,6 +59,13 @@ class Camera : public Behaviour {
   Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
   Vector3 ScreenToViewportPoint(const Vector3& screen) const;
   Vector3 ViewportToScreenPoint(const Vector3& viewport) const;
+  // Dumped for tools, derived from the screen and the placement: the pixel rect it renders to
+  // [x, y, width, height] and its world → clip matrix (projection × world-to-camera), whose
+  // column-major numbers give the screen point WorldToScreenPoint gives. Content may carry them
+  // (a dump loads back as a scene); values read from content are ignored.
+  Vector4 pixelRect() const;
+  std::vector<float> viewProjection() const;
+
   // Rays from the near plane, away from the camera through the point (its z is ignored).
   Ray ScreenPointToRay(const Vector3& screen) const;
   Ray ScreenPointToRay(const Vector2& screen) const { return ScreenPointToRay(Vector3(screen, 0.f)); }
@@ -66,6 +73,8 @@ class Camera : public Behaviour {
   Ray ViewportPointToRay(const Vector2& viewport) const { return ViewportPointToRay(Vector3(viewport, 0.f)); }
 
  private:
+  void IgnoreDumpedPixelRect(Vector4) {}
+  void IgnoreDumpedViewProjection(std::vector<float>) {}
   // Camera-space point at depth z seen at the viewport point.
   Vector3 ViewportToCamera(const Vector2& viewport, float z) const;
 

@@ -1,5 +1,6 @@
 #include "engine/ui/Ui.h"
 
+#include "engine/content/Dump.h"
 #include "engine/content/Registry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -16,24 +17,39 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 namespace engine::ui {
+
+namespace {
+// An element under a canvas dumps its screen rect [x, y, width, height] (pixels, origin bottom-left).
+void DumpScreenRect(const GameObject& go, content::Json& object) {
+  auto* rt = go.GetComponent<RectTransform>();
+  if (!rt || !rt->canvas()) return;
+  const Rect r = rt->screenRect();
+  content::Json a = content::Json::array();
+  for (float v : {r.x, r.y, r.width, r.height}) a.push_back(content::FloatJson(std::round(v * 1000.f) / 1000.f));
+  object["screenRect"] = std::move(a);
+}
+}  // namespace
 
 void RegisterUiTypes() {
   auto& r = content::ComponentRegistry::Instance();
-  r.Register<RectTransform>("engine::ui::RectTransform");
-  r.Register<Canvas>("engine::ui::Canvas");
-  r.Register<CanvasScaler>("engine::ui::CanvasScaler");
-  r.Register<CanvasGroup>("engine::ui::CanvasGroup");
-  r.Register<Graphic>("engine::ui::Graphic");
-  r.Register<Image>("engine::ui::Image");
-  r.Register<Text>("engine::ui::Text");
-  r.Register<Button>("engine::ui::Button");
+  r.Register<RectTransform>();
+  r.Register<Canvas>();
+  r.Register<CanvasScaler>();
+  r.Register<CanvasGroup>();
+  r.Register<Graphic>();
+  r.Register<Image>();
+  r.Register<Text>();
+  r.Register<Button>();
   r.Method<Button>("SetInteractable", &Button::SetInteractable);
   r.Method<Graphic>("SetAlpha", &Graphic::SetAlpha);
   r.Method<CanvasGroup>("SetAlpha", &CanvasGroup::SetAlpha);
   r.Method<Image>("SetFillAmount", &Image::SetFillAmount);
   r.Method<Text>("SetText", &Text::SetText);
   RegisterUiAssets();
+  content::SetObjectDumpExtension("screenRect", DumpScreenRect);
 }
 
 void Install(World& world) {

@@ -2,6 +2,7 @@
 
 #include "engine/content/Registry.h"
 #include "framework/di/CameraHandler.h"
+#include "framework/di/InjectCameraInCanvas.h"
 #include "framework/di/InjectedMono.h"
 #include "framework/di/MonoDI.h"
 #include "framework/di/SingleMono.h"
@@ -14,6 +15,7 @@ void RegisterInjectionTypes() {
   r.Register<InjectedMono>();
   r.Register<SingleMono>();
   r.Register<Utils::CameraHandler>();
+  r.Register<Utils::InjectCameraInCanvas>();
 }
 
 }  // namespace Template::Scripts::DI

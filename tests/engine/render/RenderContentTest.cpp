@@ -142,8 +142,14 @@ TEST_F(RenderContentTest, LoadsEveryComponentAndDumpsTheSameValues) {
   EXPECT_ROT_NEAR(stick.localRotation(), math::Identity(), 0.01f);
   EXPECT_VEC_NEAR(stick.localScale(), Vector3(1.5f), 1e-5f);  // "from" has no scale: the rest pose's
 
-  // The dump shows the values in their content forms.
-  EXPECT_EQ(FieldsOf(*cam), Json::parse(R"({ "fieldOfView": 50, "nearClipPlane": 0.5, "farClipPlane": 300,
+  // The dump shows the values in their content forms (and the camera's derived pixel rect and
+  // matrix, checked by the interface tests).
+  Json camFields = FieldsOf(*cam);
+  EXPECT_EQ(camFields["pixelRect"].size(), 4u);
+  EXPECT_EQ(camFields["viewProjection"].size(), 16u);
+  camFields.erase("pixelRect");
+  camFields.erase("viewProjection");
+  EXPECT_EQ(camFields, Json::parse(R"({ "fieldOfView": 50, "nearClipPlane": 0.5, "farClipPlane": 300,
       "backgroundColor": [0.1, 0.2, 0.3, 1], "depth": -1 })"));
   EXPECT_EQ(FieldsOf(sun), Json::parse(R"({ "lightType": "Spot", "color": [1, 0.9, 0.8, 1],
       "intensity": 1.5, "shadows": "Hard", "range": 10, "spotAngle": 45 })"));
