@@ -143,7 +143,7 @@ void ParticleAttachment::OnDisable() { Unregister(); }
 
 // ---------------------------------------------------------------- per step
 
-bool ParticleAttachment::Prepare(rope::Anchor& out, rope::RopeSystem& system) {
+bool ParticleAttachment::Prepare(rope::Anchor& out, rope::RopeSystem& system, float dt) {
   Rope* r = rope();
   if (!r || !r->isValid()) return false;
   Transform* t = target_.get();
@@ -158,6 +158,7 @@ bool ParticleAttachment::Prepare(rope::Anchor& out, rope::RopeSystem& system) {
   const int p = group_.Resolve(r->particleCount());
   const TimeState& ts = gameObject().world().time();
   const std::uint32_t version = t->worldVersion();
+  lastStep_ = dt;
   if (!bound_) {
     offset_ = t->InverseTransformPoint(r->particlePosition(p));
     if (!Finite(offset_)) offset_ = Vector3(0.f);
@@ -193,12 +194,12 @@ bool ParticleAttachment::Prepare(rope::Anchor& out, rope::RopeSystem& system) {
   // Moves made by the frame (Update, routines, tweens) were sampled at its routine phase; one seen
   // only now was made inside the fixed steps (FixedUpdate, physics) and belongs to this step.
   if (version != lastVersion_) {
-    Observe(point, ts.fixedTime, ts.fixedDeltaTime);
+    Observe(point, ts.fixedTime, dt);
     lastVersion_ = version;
   }
   out.kind = rope::Anchor::Kind::Pin;
   out.from = lastPoint_;
-  out.to = NextPin(point, ts);
+  out.to = NextPin(point, ts, dt);
   lastPoint_ = out.to;
   return true;
 }
@@ -222,7 +223,7 @@ void ParticleAttachment::Observe(const Vector3& point, double time, float took) 
   latest_ = {time, point};
 }
 
-Vector3 ParticleAttachment::NextPin(const Vector3& point, const TimeState& ts) {
+Vector3 ParticleAttachment::NextPin(const Vector3& point, const TimeState& ts, float dt) {
   const double end = ts.fixedTime;  // this step ends at fixedTime
   const double interval = latest_.time - previous_.time;
   if (!hasPrevious_ || !(interval > 0.0) || interval > 0.5) return point;  // no velocity known: follow at once
@@ -237,7 +238,7 @@ Vector3 ParticleAttachment::NextPin(const Vector3& point, const TimeState& ts) {
   Vector3 aim = point;
   if (moving && ahead > 0.0 && ahead <= window + 1e-6) aim += velocity * static_cast<float>(ahead);
   // Chase, no faster than 1.5 times the target's own speed (a jump from rest has a huge speed).
-  const float limit = 1.5f * glm::length(velocity) * ts.fixedDeltaTime + 1e-4f;
+  const float limit = 1.5f * glm::length(velocity) * dt + 1e-4f;
   return lastPoint_ + math::ClampMagnitude(aim - lastPoint_, limit);
 }
 
@@ -252,10 +253,10 @@ void ParticleAttachment::NoteRoutinePhase() {
 void ParticleAttachment::NoteFrameStart() {
   Transform* t = target_.get();
   if (!t || !bound_) return;
-  // Moved after this frame's last rope step (physics wrote a body's pose): a fixed-step move.
+  // Moved after this frame's last rope step (physics wrote a body's pose): a move of that step.
   const TimeState& ts = gameObject().world().time();
   if (t->worldVersion() != lastVersion_) {
-    Observe(t->TransformPoint(offset_), ts.fixedTime, ts.fixedDeltaTime);
+    Observe(t->TransformPoint(offset_), ts.fixedTime, lastStep_);
     lastVersion_ = t->worldVersion();
   }
 }

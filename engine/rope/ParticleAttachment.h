@@ -82,9 +82,9 @@ class ParticleAttachment : public Behaviour {
   Rigidbody* pulledBody() const;
 
   // --- engine-internal (the rope and the rope system) ---
-  // The anchor for this fixed step, or false when the attachment holds nothing now. Dynamic
+  // The anchor for this fixed step of `dt`, or false when the attachment holds nothing now. Dynamic
   // attachments get their body's proxy for the step from `system`.
-  bool Prepare(rope::Anchor& out, rope::RopeSystem& system);
+  bool Prepare(rope::Anchor& out, rope::RopeSystem& system, float dt);
   // Before Update: target motion made during this frame's fixed steps counts as already seen.
   void NoteFrameStart();
   // After routines and tweens: samples what this frame's Update, routines and tweens did to the
@@ -125,11 +125,12 @@ class ParticleAttachment : public Behaviour {
   void Restart(const Vector3& point, double time);
   // `took`: how long the move that brought the target here can have lasted (a frame, a step).
   void Observe(const Vector3& point, double time, float took);
-  Vector3 NextPin(const Vector3& point, const TimeState& ts);
+  Vector3 NextPin(const Vector3& point, const TimeState& ts, float dt);
   Sample latest_, previous_;
   bool hasPrevious_ = false;
   int moves_ = 0;  // consecutive frames (or steps) in which the target moved
   Vector3 lastPoint_{0.f};
+  float lastStep_ = 0.f;  // the length of the last step this attachment was prepared for
   std::uint32_t lastVersion_ = 0;
   bool warnedNoTarget_ = false;
   bool warnedNoBody_ = false;

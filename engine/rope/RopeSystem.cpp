@@ -100,7 +100,7 @@ void RopeSystem::Step(float dt) {
     cs.anchors.clear();
     for (ParticleAttachment* a : r->attachments()) {
       Anchor anchor;
-      if (a->isActiveAndEnabled() && a->Prepare(anchor, *this)) cs.anchors.push_back(anchor);
+      if (a->isActiveAndEnabled() && a->Prepare(anchor, *this, dt)) cs.anchors.push_back(anchor);
     }
   }
   StepSettings settings;
