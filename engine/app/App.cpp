@@ -52,7 +52,13 @@ void App::Start() {
   Random::InitState(options_.seed);
   OpenWindow();
 
-  if (!options_.input.empty()) player_.emplace(InputScript::Load(options_.input));
+  if (!options_.input.empty()) {
+    player_.emplace(InputScript::Load(options_.input));
+    // "@/Path" targets resolve against the running scene when they are played.
+    player_->SetTargetResolver(
+        [this](std::string_view path, std::string& why) { return ui::ScreenPointOfTarget(*world_, path, why); },
+        options_.input);
+  }
   if (!options_.record.empty()) recorder_.emplace();
 
   world_ = std::make_unique<World>(content::LoadProjectSettings());

@@ -132,7 +132,14 @@ std::vector<InputEvent> InputScript::Parse(std::string_view text, std::string_vi
 
     const std::string_view verb = words[1];
     const std::size_t operands = words.size() - 2;
-    if (isPointerKind(event.kind)) {
+    if (isPointerKind(event.kind) && operands >= 1 && words[2].front() == '@') {
+      if (operands > 1) fail(fmt::format("extra operand \"{}\" (a target \"{}\" takes no x and y)", words[3], words[2]));
+      if (words[2].size() < 3 || words[2][1] != '/')
+        fail(fmt::format("bad target \"{}\" (a target is an object path from the scene root, as in @/Canvas/Game/FlyButton)",
+                         words[2]));
+      event.target = std::string(words[2].substr(1));
+      event.line = lineNumber;
+    } else if (isPointerKind(event.kind)) {
       if (operands == 0) fail(fmt::format("missing x and y after \"{}\"", verb));
       if (operands == 1) fail(fmt::format("missing y after \"{} {}\"", verb, words[2]));
       if (operands > 2) fail(fmt::format("extra operand \"{}\" (\"{}\" takes x and y)", words[4], verb));
@@ -169,10 +176,24 @@ void Apply(InputState& state, const InputEvent& event) {
 
 InputPlayer::InputPlayer(std::vector<InputEvent> events) : events_(std::move(events)) {}
 
+void InputPlayer::SetTargetResolver(TargetResolver resolver, std::string fileLabel) {
+  resolver_ = std::move(resolver);
+  label_ = std::move(fileLabel);
+}
+
 void InputPlayer::Feed(InputState& state, double unscaledTime, InputRecorder* recorder) {
   while (next_ < events_.size() && events_[next_].time <= unscaledTime + 1e-7) {
-    Apply(state, events_[next_]);
-    if (recorder) recorder->Record(events_[next_]);
+    InputEvent e = events_[next_];
+    if (!e.target.empty()) {
+      std::string why = "nothing resolves targets in this run";
+      std::optional<glm::vec2> at = resolver_ ? resolver_(e.target, why) : std::nullopt;
+      if (!at) throw InputScriptError(label_, e.line, fmt::format("target @{}: {}", e.target, why));
+      e.position = *at;
+      e.target.clear();
+      e.line = 0;
+    }
+    Apply(state, e);
+    if (recorder) recorder->Record(e);
     ++next_;
   }
 }

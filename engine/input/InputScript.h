@@ -7,7 +7,12 @@
 //   1.00 up 560 760
 //   2.00 keydown W         key names as in KeyCode, case-sensitive
 //   2.50 keyup W
+//   3.00 down @/Canvas/Game/FlyButton    a pointer event at a named object instead of pixels
 //
+// A target "@/Path/To/Object" is resolved when the event is played, through the resolver the app
+// gives the player (the centre of the object's screen rect, or its world position through the
+// main camera); a target that names nothing then is an error naming the script line. Recordings
+// write the resolved pixels.
 // Times are seconds of unscaled game time, never negative, never earlier than the previous
 // event's and never later than InputScript::kMaxTime. The format carries the primary pointer and keys only, not individual touches.
 // A recording writes times floored to whole microseconds (at most 1 µs early, never late), which
@@ -21,6 +26,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,6 +42,8 @@ struct InputEvent {
   Kind kind = Down;
   glm::vec2 position{0, 0};   // Down, Move, Up
   KeyCode key = KeyCode::None;  // KeyDown, KeyUp
+  std::string target;           // Down, Move, Up at "@/Path": the path, resolved when played
+  int line = 0;                 // the script line of a targeted event (for errors when played)
 
   bool operator==(const InputEvent&) const = default;
 };
@@ -77,16 +86,25 @@ class InputPlayer {
  public:
   explicit InputPlayer(std::vector<InputEvent> events);
 
+  // Turns a target path into the screen point it names now; nullopt (with `why` set) when it
+  // names nothing. Without a resolver a targeted event is an error.
+  using TargetResolver = std::function<std::optional<glm::vec2>(std::string_view path, std::string& why)>;
+  // `fileLabel` names the script in the errors of targets that resolve to nothing.
+  void SetTargetResolver(TargetResolver resolver, std::string fileLabel);
+
   // Applies, in order, every not yet applied event with time <= unscaledTime + 1e-7. The tolerance
   // absorbs the rounding of a frame time summed from many steps (30 steps of 1/60 s fall just
   // short of 0.5). Events are never reordered: one waits behind any earlier entry not yet due.
-  // Each applied event also goes to `recorder` when one is given.
+  // Each applied event also goes to `recorder` when one is given (targets as the pixels they
+  // resolved to). Throws InputScriptError "<file>:<line>: …" for a target that names nothing.
   void Feed(InputState& state, double unscaledTime, InputRecorder* recorder = nullptr);
   bool finished() const { return next_ == events_.size(); }
 
  private:
   std::vector<InputEvent> events_;
   std::size_t next_ = 0;
+  TargetResolver resolver_;
+  std::string label_ = "input script";
 };
 
 // Collects events as they are applied and writes them in the script format.
