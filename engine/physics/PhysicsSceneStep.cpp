@@ -1,0 +1,244 @@
+// One fixed step of a scene: sync moved transforms, drag, integration, poses back to transforms,
+// broken joints and trigger events (the order is PhysicsWorld.h's).
+#include "engine/physics/PhysicsScene.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsSceneDetail.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::physics {
+
+using namespace detail;
+
+// ---------------------------------------------------------------- step
+
+void PhysicsScene::SyncTransforms() {
+  if (detached_) return;
+  MigrateStrays();
+  SyncStructure();
+  for (auto& bp : bodies_) {
+    BodyRecord& b = *bp;
+    if (!b.body) continue;
+    Rigidbody& rb = *b.rb;
+    Transform& t = rb.transform();
+    int layer = rb.gameObject().layer();
+    if (layer != b.layer) {
+      b.layer = layer;
+      b.info.layer = layer;
+      if (b.inWorld) world_->refreshBroadphaseProxy(b.body.get());
+    }
+    if (rb.frozen_) {
+      b.version = t.worldVersion();
+      b.movePending = false;
+      continue;
+    }
+    if (b.movePending && rb.isKinematic()) {
+      btTransform O = ObjectPose(t);
+      Vector3 p = b.movePosSet ? b.movePos : ToGlm(O.getOrigin());
+      Quaternion q = b.moveRotSet ? b.moveRot : ToGlm(O.getRotation());
+      btTransform B = Pose(p, q) * b.principal;
+      b.body->setWorldTransform(B);
+      if (b.inWorld) world_->updateSingleAabb(b.body.get());
+      b.moveWrite = true;
+      b.movePos = p;
+      b.moveRot = q;
+      b.movePending = b.movePosSet = b.moveRotSet = false;
+      b.version = t.worldVersion();
+      continue;
+    }
+    b.movePending = false;
+    std::uint32_t v = t.worldVersion();
+    if (v == b.version) continue;
+    b.version = v;
+    btTransform B = ObjectPose(t) * b.principal;
+    if (!Finite(B)) {
+      Freeze(b, "its transform is not finite");
+      continue;
+    }
+    b.body->setWorldTransform(B);
+    if (!rb.isKinematic()) {
+      // Moved by code: a teleport that keeps the velocity.
+      b.body->setInterpolationWorldTransform(B);
+      b.body->updateInertiaTensor();
+      b.body->activate(true);
+      b.lastGood = B;
+    }
+    if (b.inWorld) world_->updateSingleAabb(b.body.get());
+  }
+  for (auto& cp : colliders_) {
+    ColliderRecord& c = *cp;
+    std::uint32_t v = c.collider->transform().worldVersion();
+    if (v != c.version || c.dirty || c.fresh || c.collider->gameObject().layer() != c.layer) {
+      c.version = v;
+      c.dirty = false;
+      PlaceCollider(c);
+    }
+  }
+  SyncStructure();
+}
+
+void PhysicsScene::PrepareStep(float dt) {
+  if (detached_) return;
+  lastDt_ = dt;
+  world_->getSolverInfo().m_numIterations = owner_.solverIterations();
+  for (auto& bp : bodies_) {
+    BodyRecord& b = *bp;
+    if (!b.body || !b.inWorld) continue;
+    Rigidbody& rb = *b.rb;
+    if (!b.warnedEmpty) {
+      // Checked at the body's first step, once its scene is complete.
+      b.warnedEmpty = true;
+      bool any = !b.members.empty();
+      for (auto& c : colliders_) any |= c->owner == &b;
+      if (!any)
+        log::warning("{}: Rigidbody has no collider on its object or below it; it collides with nothing",
+                     rb.gameObject().path());
+      WarnIfNestedWithoutJoint(b);
+    }
+    if (rb.frozen_) continue;
+    if (rb.isKinematic()) {
+      b.stepStart = b.body->getInterpolationWorldTransform();
+      b.stepTarget = b.body->getWorldTransform();
+      b.moving = !SameTransform(b.stepStart, b.stepTarget);
+      continue;
+    }
+    btVector3 v = b.body->getLinearVelocity(), w = b.body->getAngularVelocity();
+    if (!Finite(v) || !Finite(w) || !Finite(b.body->getWorldTransform())) {
+      Freeze(b, "its velocity became non-finite");
+      continue;
+    }
+    if (rb.drag_ > 0.f) b.body->setLinearVelocity(v * std::max(0.f, 1.f - rb.drag_ * dt));
+    if (rb.angularDrag_ > 0.f) b.body->setAngularVelocity(w * std::max(0.f, 1.f - rb.angularDrag_ * dt));
+  }
+}
+
+void PhysicsScene::Integrate(float dt, int substeps) {
+  if (detached_) return;
+  const int n = std::max(1, substeps);
+  const float h = dt / static_cast<float>(n);
+  for (int k = 0; k < n; ++k) {
+    const float f = static_cast<float>(k + 1) / static_cast<float>(n);
+    for (auto& bp : bodies_) {
+      BodyRecord& b = *bp;
+      if (!b.body || !b.inWorld) continue;
+      Rigidbody& rb = *b.rb;
+      if (rb.frozen_) continue;
+      if (rb.isKinematic()) {
+        if (!b.moving) continue;
+        btTransform T;
+        T.setOrigin(b.stepStart.getOrigin().lerp(b.stepTarget.getOrigin(), f));
+        T.setRotation(b.stepStart.getRotation().slerp(b.stepTarget.getRotation(), f));
+        b.body->setWorldTransform(T);
+        continue;
+      }
+      if (rb.force_ != Vector3(0.f) || rb.torque_ != Vector3(0.f)) {
+        b.body->applyCentralForce(ToBt(rb.force_));
+        b.body->applyTorque(ToBt(rb.torque_));
+        b.body->activate(true);
+      }
+    }
+    world_->stepSimulation(h, 0, h);
+  }
+  for (auto& bp : bodies_) {
+    BodyRecord& b = *bp;
+    Rigidbody& rb = *b.rb;
+    rb.force_ = rb.torque_ = Vector3(0.f);
+    b.moving = false;
+    const Vector3 move = rb.shiftMove_, turn = rb.shiftTurn_;
+    rb.shiftMove_ = rb.shiftTurn_ = Vector3(0.f);
+    if (!b.body || rb.frozen_ || rb.isKinematic()) continue;
+    if (b.inWorld && (move != Vector3(0.f) || turn != Vector3(0.f))) Shift(b, move, turn);
+    btVector3 w = b.body->getAngularVelocity();
+    float wl = w.length();
+    if (wl > rb.maxAngularVelocity_ && wl > 0.f) b.body->setAngularVelocity(w * (rb.maxAngularVelocity_ / wl));
+  }
+}
+
+void PhysicsScene::Shift(BodyRecord& b, const Vector3& move, const Vector3& turn) {
+  btRigidBody& body = *b.body;
+  btTransform T = body.getWorldTransform();
+  T.setOrigin(T.getOrigin() + ToBt(move) * body.getLinearFactor());
+  const btVector3 angle = ToBt(turn) * body.getAngularFactor();
+  const btScalar a = angle.length();
+  if (a > 0.f) T.setRotation((btQuaternion(angle / a, a) * T.getRotation()).normalized());
+  body.setWorldTransform(T);
+  body.setInterpolationWorldTransform(T);
+  body.updateInertiaTensor();
+  world_->updateSingleAabb(&body);
+}
+
+void PhysicsScene::WriteBack() {
+  if (detached_) return;
+  if (writeOrderDirty_) SortWriteOrder();
+  for (BodyRecord* b : writeOrder_) {
+    if (!b->body || !b->inWorld) continue;
+    Rigidbody& rb = *b->rb;
+    if (rb.frozen_) continue;
+    Transform& t = rb.transform();
+    if (rb.isKinematic()) {
+      if (b->moveWrite) {
+        t.SetPositionAndRotation(b->movePos, b->moveRot);
+        b->version = t.worldVersion();
+        b->moveWrite = false;
+      }
+      continue;
+    }
+    const btTransform& B = b->body->getWorldTransform();
+    if (!Finite(B) || !Finite(b->body->getLinearVelocity()) || !Finite(b->body->getAngularVelocity())) {
+      Freeze(*b, "the simulation produced a non-finite state");
+      continue;
+    }
+    if (b->body->getActivationState() == ISLAND_SLEEPING && b->version == t.worldVersion()) continue;
+    btTransform O = B * b->principal.inverse();
+    t.SetPositionAndRotation(ToGlm(O.getOrigin()), ToGlm(O.getRotation()));
+    b->version = t.worldVersion();
+    b->lastGood = B;
+  }
+  // Triggers carried by bodies follow them.
+  for (auto& c : colliders_)
+    if (c->object && c->owner) UpdateStandalonePose(*c);
+}
+
+void PhysicsScene::AfterStep() {
+  if (detached_) return;
+  for (auto& j : joints_) {
+    if (!j->constraint || j->constraint->isEnabled()) continue;
+    Joint* joint = j->joint;
+    j->broken = true;
+    DropConstraint(*j);
+    j->dirty = false;
+    log::warning("{}: {} broke: its force exceeded breakForce {}", joint->gameObject().path(), ShortName(*joint),
+                 joint->breakForce());
+    owner_.world().Destroy(joint);
+  }
+
+  std::map<PairKey, std::pair<ColliderRecord*, ColliderRecord*>> now;
+  ComputeTriggerPairs(now);
+  std::vector<TriggerEvent> events;
+  for (auto it = pairs_.begin(); it != pairs_.end();) {
+    if (!now.count(it->first)) {
+      events.push_back({it->first, it->second.a, it->second.b, false});
+      it = pairs_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& [key, recs] : now) {
+    if (pairs_.count(key)) continue;
+    PairValue v{Ref<Collider>(recs.first->collider), Ref<Collider>(recs.second->collider)};
+    events.push_back({key, v.a, v.b, true});
+    pairs_.emplace(key, std::move(v));
+  }
+  Dispatch(events);
+}
+
+}  // namespace engine::physics
