@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/tween/TransformTweens.h"
 #include "framework/di/Markers.h"
 #include "game/rope/Connector.h"
 #include "game/rope/RopeHandler.h"
@@ -46,7 +47,9 @@ Connector* RopeHead::attachedConnector() const { return _attachedTo.get(); }
 bool RopeHead::IsAttached() const { return static_cast<bool>(_attachedTo); }
 
 void RopeHead::StartMove() {
-  StopRoutine(_slide);
+  // A drag takes over from a slide under way.
+  _moveTween.Kill();
+  _rotateTween.Kill();
   Connector* attachedTo = _attachedTo.get();
   _attachedTo = {};
   if (RopeHandler* handler = _ropeHandler.get()) {
@@ -100,24 +103,10 @@ void RopeHead::EndMove() {
 void RopeHead::ResetPosition() { SlideTo(_startPosition, _startRotation); }
 
 void RopeHead::SlideTo(const engine::Vector3& position, const engine::Vector3& eulerAngles) {
-  StopRoutine(_slide);
-  _slide = StartRoutine(Slide(position, engine::math::Euler(eulerAngles)));
-}
-
-// The 0.1 s slide: position along the straight line, rotation the shortest way, eased out.
-engine::Routine RopeHead::Slide(engine::Vector3 position, engine::Quaternion rotation) {
-  const engine::Vector3 fromPosition = transform().position();
-  const engine::Quaternion fromRotation = transform().rotation();
-  float elapsed = 0.f;
-  for (;;) {
-    co_await engine::WaitFrame{};
-    elapsed += engine::Time::deltaTime();
-    const float t = engine::math::Clamp01(elapsed / kSnapSeconds);
-    const float eased = 1.f - (1.f - t) * (1.f - t);
-    transform().SetPositionAndRotation(engine::math::Lerp(fromPosition, position, eased),
-                                       engine::math::Slerp(fromRotation, rotation, eased));
-    if (t >= 1.f) co_return;
-  }
+  _moveTween.Kill();
+  _rotateTween.Kill();
+  _moveTween = engine::tween::Move(transform(), position, kSnapSeconds);
+  _rotateTween = engine::tween::Rotate(transform(), eulerAngles, kSnapSeconds, engine::RotateMode::Shortest);
 }
 
 void RopeHead::OnTriggerEnter(engine::Collider& other) {

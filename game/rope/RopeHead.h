@@ -18,6 +18,7 @@
 #include "engine/core/Math.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/tween/Tween.h"
 #include "framework/di/InjectedMono.h"
 
 namespace Project::Scripts {
@@ -63,9 +64,8 @@ class RopeHead : public Template::Scripts::DI::InjectedMono {
   void OnTriggerExit(engine::Collider& other) override;
 
  private:
-  // Moves the head to a pose over kSnapSeconds (position straight, rotation the shortest way).
+  // Tweens the head to a pose over kSnapSeconds (position straight, rotation the shortest way).
   void SlideTo(const engine::Vector3& position, const engine::Vector3& eulerAngles);
-  engine::Routine Slide(engine::Vector3 position, engine::Quaternion rotation);
 
   engine::Ref<engine::Rigidbody> _rigidbody;
   engine::Ref<System::RopesSystem> _ropesSystem;
@@ -75,7 +75,7 @@ class RopeHead : public Template::Scripts::DI::InjectedMono {
   engine::Ref<Connector> _connector;
   engine::Ref<engine::Camera> _camera;
   engine::Ref<Connector> _attachedTo;
-  engine::RoutineHandle _slide;
+  engine::Tween _moveTween, _rotateTween;
 };
 
 }  // namespace Project::Scripts::Rope
