@@ -155,10 +155,14 @@ void CanvasPass::RootCanvases(World& world, std::vector<Canvas*>& out) {
   for (Canvas* c : LiveCanvases())
     if (&c->gameObject().world() == &world && c->enabled() && c->gameObject().activeInHierarchy() && c->isRootCanvas())
       out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+  // Insertion sort: a handful of canvases, stable, and no temporary buffer (a frame whose canvases
+  // did not change allocates nothing).
+  auto before = [](const Canvas* a, const Canvas* b) {
     if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
     return HierarchyBefore(a->gameObject(), b->gameObject());
-  });
+  };
+  for (std::size_t i = 1; i < out.size(); ++i)
+    for (std::size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
 }
 
 void CanvasPass::UpdateLayout(Canvas& c) {

@@ -82,7 +82,12 @@ void Text::SetText(std::string text) {
 
 Font& Text::font() const {
   if (Font* f = font_.get()) return *f;
-  return Font::Default();
+  // The default font is looked up once (the lookup builds strings) and held by a Ref, which notices
+  // when a reset of the content caches frees it.
+  if (Font* f = defaultFont_.get()) return *f;
+  Font& f = Font::Default();
+  defaultFont_ = Ref<Font>(&f);
+  return f;
 }
 
 void Text::SetFont(Font* font) {

@@ -55,6 +55,7 @@ class Text final : public Graphic {
  private:
   std::string text_;
   Ref<Font> font_;
+  mutable Ref<Font> defaultFont_;
   TextSettings settings_;
   Color outlineColor_ = Color::black();
 
