@@ -54,7 +54,6 @@ class Stretcher : public Template::Scripts::DI::InjectedMono {
   float _force = 50;
   engine::RoutineHandle _routine;
   std::vector<engine::Ref<engine::ParticleAttachment>> _fastened;
-  bool _reportedNoBody = false;
 };
 
 }  // namespace Project::Scripts::Stretcher
