@@ -44,7 +44,10 @@ struct UiCanvasDraw {
   std::vector<UiVertex> vertices;
   std::vector<std::uint32_t> indices;  // triangles, counter-clockwise on screen
   std::vector<UiBatch> batches;        // in draw order
-  std::uint64_t version = 0;           // grows when the lists change (re-upload)
+  // Grows when the lists change (re-upload). Best drawn from one process-wide counter: the
+  // renderer keys its buffers by the list's address, and a new canvas at a freed one's address
+  // with an equal version and equal counts would show the old geometry until it changes.
+  std::uint64_t version = 0;
 };
 
 // Brings every active canvas of the world's loaded scenes up to date for a screen of width ×

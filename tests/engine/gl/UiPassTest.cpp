@@ -317,10 +317,10 @@ TEST_F(ButtonTintRunTest, PressedTintShowsWhileHeldOnly) {
     ASSERT_EQ(image.width, 400);
     EXPECT_TRUE(Near(image.At(200, 170), c.expected, 0.02f)) << Str(image.At(200, 170));  // below the label
     EXPECT_TRUE(Near(image.At(200, 240), {0, 0, 0})) << Str(image.At(200, 240));          // above the button
-    // The label's ink lies inside its half of the button only.
+    // The label draws its dark ink over the button's upper half.
     int ink = 0;
     for (int y = 200; y < 250; ++y)
-      for (int x = 100; x < 300; ++x) ink += Near(image.At(x, y), {0, 0, 0}, 0.1f) && y < 250 ? 1 : 0;
+      for (int x = 100; x < 300; ++x) ink += Near(image.At(x, y), {0, 0, 0}, 0.1f) ? 1 : 0;
     EXPECT_GT(ink, 0);
   }
 }
