@@ -6,7 +6,15 @@
 #include "framework/levels/FirstScene.h"
 #include "framework/levels/SceneProgression.h"
 #include "framework/levels/UtilitySystems.h"
+#include "framework/ui/ClickTutoralUi.h"
+#include "framework/ui/FinishLevelHandler.h"
+#include "framework/ui/FinishSignalKeys.h"
+#include "framework/ui/FinishView.h"
 #include "framework/ui/MoneySystem.h"
+#include "framework/ui/MoneyTexts.h"
+#include "framework/ui/PanelTweenIn.h"
+#include "framework/ui/SettingsHandler.h"
+#include "framework/ui/UiProgressView.h"
 #include "framework/ui/StartMenu.h"
 #include "framework/utils/BasicCameraController.h"
 #include "framework/utils/GradientObject.h"
@@ -29,6 +37,32 @@ void RegisterFlowTypes() {
 
   r.Register<UI::StartMenu::StartMenu>("Template::Scripts::UI::StartMenu::StartMenu");
   r.Method<UI::StartMenu::StartMenu>("OnClick", &UI::StartMenu::StartMenu::OnClick);
+
+  using UI::WinLose::FinishLevelHandler;
+  using UI::WinLose::FinishView;
+  r.Register<FinishLevelHandler>("Template::Scripts::UI::WinLose::FinishLevelHandler");
+  r.Method<FinishLevelHandler>("OnPressReplay", &FinishLevelHandler::OnPressReplay);
+  r.Method<FinishLevelHandler>("OnPressNext", &FinishLevelHandler::OnPressNext);
+  r.Register<FinishView>("Template::Scripts::UI::WinLose::FinishView");
+  r.Method<FinishView>("OnCollect", &FinishView::OnCollect);
+  r.Register<UI::WinLose::FinishSignalKeys>("Template::Scripts::UI::WinLose::FinishSignalKeys");
+
+  r.Register<UI::Helpers::MoneyText>("Template::Scripts::UI::Helpers::MoneyText");
+  r.Register<UI::Helpers::MoneyView>("Template::Scripts::UI::Helpers::MoneyView");
+  r.Register<UI::Helpers::LevelText>("Template::Scripts::UI::Helpers::LevelText");
+  r.Register<UI::Helpers::PanelTweenIn>("Template::Scripts::UI::Helpers::PanelTweenIn");
+
+  using Utils::SettingsTemplate::SettingsHandler;
+  r.Register<SettingsHandler>("Template::Scripts::Utils::SettingsTemplate::SettingsHandler");
+  r.Method<SettingsHandler>("OpenView", &SettingsHandler::OpenView);
+  r.Method<SettingsHandler>("OnEnableHaptic", &SettingsHandler::OnEnableHaptic);
+  r.Method<SettingsHandler>("OnDisableHaptic", &SettingsHandler::OnDisableHaptic);
+  r.Method<SettingsHandler>("OpenPrivacyPolicy", &SettingsHandler::OpenPrivacyPolicy);
+
+  r.Register<UI::Tutorial::ClickTutoralUi>("Template::Scripts::UI::Tutorial::ClickTutoralUi");
+  r.Register<UI::Tutorial::TapPulse>("Template::Scripts::UI::Tutorial::TapPulse");
+  r.Register<UI::Progress::UiProgressView>("Template::Scripts::UI::Progress::UiProgressView");
+  r.Register<UI::Progress::UiProgressViewBar>("Template::Scripts::UI::Progress::UiProgressViewBar");
 
   r.Register<Utils::BasicCameraController>("Template::Scripts::Utils::BasicCameraController");
   r.Register<Utils::RoundMesh>("Template::Scripts::Utils::RoundMesh");

@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "framework/Registration.h"
+#include "game/Registration.h"
+#include "utils/Registration.h"
 #include "framework/levels/SceneProgression.h"
 
 #include <set>
@@ -28,7 +30,9 @@ struct SceneProgressionTest : flowtest::DataDirFixture {
 
   void SetUp() override {
     DataDirFixture::SetUp();
+    PellarUtils::RegisterUtilsTypes();
     Template::RegisterFrameworkTypes();
+    Project::RegisterGameTypes();
     content.Write("project.json", R"({ "scenes": ["scenes/first.json", "scenes/l1.json", "scenes/l2.json",
                                                   "scenes/l3.json", "scenes/l4.json"] })");
     content.Write("scenes/first.json", std::string(R"({ "objects": [ )") + kSystem +

@@ -1,0 +1,97 @@
+#include "framework/ui/SettingsHandler.h"
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/Url.h"
+#include "framework/signals/SignalBus.h"
+#include "framework/ui/FinishLevelHandler.h"
+#include "framework/ui/StartMenu.h"
+#include "framework/utils/UiHelper.h"
+
+namespace Template::Scripts::Utils::SettingsTemplate {
+
+using Template::Scripts::UI::StartMenu::StartMenu;
+using Template::Scripts::UI::WinLose::FinishLevelHandler;
+
+const std::string SettingsHandler::HapticId = "Haptic";
+
+const engine::content::FieldTable& SettingsHandler::Fields() {
+  using engine::content::Field;
+  static const auto table = engine::content::FieldTable::Of<SettingsHandler>(
+      &InjectedMono::Fields(), {
+                                   Field("_url", &SettingsHandler::_url),
+                                   Field("_view", &SettingsHandler::_view),
+                                   Field("_root", &SettingsHandler::_root),
+                                   Field("_hapticOn", &SettingsHandler::_hapticOn),
+                                   Field("_hapticOff", &SettingsHandler::_hapticOff),
+                               });
+  return table;
+}
+
+bool SettingsHandler::IsHaptic() { return engine::PlayerPrefs::GetInt(HapticId, 1) != 0; }
+
+void SettingsHandler::SetIsHaptic(bool value) { engine::PlayerPrefs::SetInt(HapticId, value ? 1 : 0); }
+
+void SettingsHandler::OnSyncStart() {
+  CloseView();
+  UpdateView();
+  if (_root) _root->SetActive(false);
+  SignalBus->Sub<StartMenu::OnStartLevel>(this, [this](StartMenu::OnStartLevel) {
+    if (_root) _root->SetActive(true);
+  });
+  SignalBus->Sub<FinishLevelHandler::FinishSignal>(this, [this](FinishLevelHandler::FinishSignal) {
+    if (_root) _root->SetActive(false);
+  });
+}
+
+void SettingsHandler::OpenView() {
+  if (_isOpen) {
+    CloseView();
+    return;
+  }
+  if (_view) _view->SetActive(true);
+  _isOpen = true;
+}
+
+void SettingsHandler::CloseView() {
+  if (_view) _view->SetActive(false);
+  _isOpen = false;
+}
+
+void SettingsHandler::UpdateView() {
+  const bool on = IsHaptic();
+  if (_hapticOn) _hapticOn->SetActive(!on);
+  if (_hapticOff) _hapticOff->SetActive(on);
+}
+
+void SettingsHandler::OnEnableHaptic() {
+  SetIsHaptic(true);
+  UpdateView();
+}
+
+void SettingsHandler::OnDisableHaptic() {
+  SetIsHaptic(false);
+  UpdateView();
+}
+
+void SettingsHandler::OpenPrivacyPolicy() {
+  if (_url.empty()) {
+    engine::log::warning("{}: SettingsHandler: no privacy-policy address is set; nothing to open", gameObject().path());
+    return;
+  }
+  std::string reason;
+  if (!engine::platform::IsOpenableUrl(_url, &reason)) {
+    engine::log::warning("{}: SettingsHandler: the privacy-policy address is not opened: {}", gameObject().path(), reason);
+    return;
+  }
+  engine::platform::OpenURL(_url);
+}
+
+void SettingsHandler::LateUpdate() {
+  if (!_isOpen || !engine::Input::GetMouseButtonUp(0)) return;
+  if (!Template::Scripts::Utils::UiHelper::IsOnUi()) CloseView();
+  UpdateView();
+}
+
+}  // namespace Template::Scripts::Utils::SettingsTemplate
