@@ -24,6 +24,7 @@
 #include "framework/signals/SignalBus.h"
 #include "game/Registration.h"
 #include "game/rope/Connector.h"
+#include "game/rope/RopeHandler.h"
 #include "game/rope/RopeHead.h"
 #include "game/ui/OnClickFlyButton.h"
 #include "utils/Registration.h"
