@@ -158,7 +158,8 @@ void* CountingBulletAlloc(std::size_t n) {
 void FreeBulletAlloc(void* p) { std::free(p); }
 
 // A physics-and-rope frame: the two-rope rig (content/scenes/dev/rope-rig.json) lifting the
-// 100-mass stretcher with the ragdoll on it behind the climbing helicopter, 1/60 s frames.
+// 100-mass stretcher with the ragdoll on it behind the climbing helicopter, 1/60 s frames: the 600
+// frames after the first second of the climb.
 void BM_RopeRigFrameAllocations(benchmark::State& state) {
   btAlignedAllocSetCustom(CountingBulletAlloc, FreeBulletAlloc);
   engine::RegisterEngineTypes();
@@ -170,7 +171,7 @@ void BM_RopeRigFrameAllocations(benchmark::State& state) {
   world.LoadSceneFileNow("scenes/dev/rope-rig.json");
   auto* rig = world.activeScene().FindByPath("/Rig")->GetComponent<engine::rope::RopeRig>();
   rig->report = false;
-  rig->climbSeconds = 1e6f;  // climbs for as long as the benchmark runs
+  rig->climbSeconds = 1e6f;  // climbing through every measured frame
   // The simulation only: the ropes' tube meshes are the renderer's (rebuilt every frame).
   for (auto& rope : rig->ropes)
     if (auto* tube = rope->gameObject().GetComponent<engine::RopeRenderer>()) tube->SetEnabled(false);
@@ -187,7 +188,7 @@ void BM_RopeRigFrameAllocations(benchmark::State& state) {
   std::printf("rope-rig frame allocations: %lld in %lld frames (climbing: %s)\n", allocations, frames,
               rig->phase() == engine::rope::RopeRig::Phase::Climbing ? "yes" : "no");
 }
-BENCHMARK(BM_RopeRigFrameAllocations);
+BENCHMARK(BM_RopeRigFrameAllocations)->Iterations(600);
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <filesystem>
 
 namespace {
@@ -122,17 +123,18 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bench::CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const auto& [name, us] : reporter.ns) {
-    if (name.rfind("BM_RigRigidBodies/", 0) != 0 || us <= 0) continue;
-    double ms = us * 1e-3;  // reported in microseconds
+  for (const auto& entry : reporter.ns) {
+    const std::string& name = entry.first;
+    const double ms = reporter.MedianOf(name, false) * 1e-6;  // median of the repetitions
+    if (name.rfind("BM_RigRigidBodies/", 0) != 0 || ms <= 0) continue;
     std::printf("rig rigid bodies, substeps/iterations %s%s: %.3f ms per fixed step = %.0f simulated s per wall s; "
                 "share of the rig's budget (0.4 ms per step for 50 simulated s per wall s): %.0f%%\n",
                 name.c_str() + 18, name == "BM_RigRigidBodies/2/20" ? " (the default)" : "", ms, kStep / (ms * 1e-3),
                 100.0 * ms / 0.4);
   }
-  if (auto it = reporter.ns.find("BM_BulletSoftRope/32"); it != reporter.ns.end())
+  if (const double soft = reporter.MedianOf("BM_BulletSoftRope/32", false); soft > 0)
     std::printf("bullet soft-body rope, 32 particles, 100-mass load: %.3f ms per step, mean strain at hover %.2f\n",
-                it->second * 1e-3, g_softStrain);
+                soft * 1e-6, g_softStrain);
   benchmark::Shutdown();
   return 0;
 }

@@ -129,12 +129,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bench::CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ns = [&](const char* name) {
-    auto it = reporter.ns.find(name);
-    return it == reporter.ns.end() ? 0.0 : it->second;
-  };
-  // Per-iteration real time in the benchmark's unit: ms for the rig, µs for the ropes.
-  const double rigMs = ns("BM_RopeRigFourRopes/iterations:700");
+  auto ns = [&](const char* name) { return reporter.MedianOf(name, false); };
+  // Median per-iteration real times (ns): the rig in ms, the ropes in µs.
+  const double rigMs = ns("BM_RopeRigFourRopes/iterations:700") / 1e6;
   if (rigMs > 0) {
     const double simPerWall = kStep / (rigMs / 1000.0);
     std::printf("rope rig, 4 ropes of %d/%d/%d/%d particles + ragdoll: %.3f ms per fixed step, %.0f simulated s "
@@ -142,7 +139,7 @@ int main(int argc, char** argv) {
                 g.rigParticles[0], g.rigParticles[1], g.rigParticles[2], g.rigParticles[3], rigMs, simPerWall,
                 simPerWall >= 50 ? "met" : "NOT met");
   }
-  const double ours = ns("BM_OurRope32"), peer = ns("BM_BulletSoftRope32");
+  const double ours = ns("BM_OurRope32") / 1e3, peer = ns("BM_BulletSoftRope32") / 1e3;
   if (ours > 0 && peer > 0) {
     std::printf("32-particle rope, 100-mass load: ours %.1f us per step, strain at hover %.3f (load at y %.2f); "
                 "Bullet soft-body rope %.1f us per step, strain at hover %.3f (load at y %.2f)\n",

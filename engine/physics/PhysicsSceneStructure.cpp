@@ -26,9 +26,14 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-bool NearPose(const btTransform& a, const btTransform& b) {
-  if ((a.getOrigin() - b.getOrigin()).length2() > 1e-8f) return false;
-  return std::abs(a.getRotation().dot(b.getRotation())) > 1.f - 1e-7f;
+// Whether a member's pose relative to its body is unchanged. That pose is worked out from world
+// poses, so it carries their rounding: a few float steps of the distance from the origin `far`,
+// and of a quaternion's dot product (1.2e-7 a step). Tighter tolerances rebuild a moving compound
+// body in every step (a ragdoll's limbs, a body some hundred units away).
+bool NearPose(const btTransform& a, const btTransform& b, float far) {
+  const float tolerance = std::max(1e-4f, 1e-6f * far);
+  if ((a.getOrigin() - b.getOrigin()).length2() > tolerance * tolerance) return false;
+  return std::abs(a.getRotation().dot(b.getRotation())) > 1.f - 5e-7f;  // within about 0.1°
 }
 
 bool NearValue(float a, float b) { return std::abs(a - b) <= 1e-5f * std::max({1.f, std::abs(a), std::abs(b)}); }
@@ -232,7 +237,7 @@ void PhysicsScene::PlaceCollider(ColliderRecord& rec) {
   if (member) local = ObjectPose(owner->rb->transform()).inverse() * ColliderPose(rec);
   int layer = c.gameObject().layer();
   bool change = rec.fresh || owner != rec.owner || trigger != rec.trigger || member != rec.member || shapeChange ||
-                (member && !NearPose(local, rec.local));
+                (member && !NearPose(local, rec.local, ColliderPose(rec).getOrigin().length()));
   if (!change) {
     if (rec.object) {
       UpdateStandalonePose(rec);
