@@ -6,6 +6,8 @@
 #include "framework/levels/FirstScene.h"
 #include "framework/levels/SceneProgression.h"
 #include "framework/levels/UtilitySystems.h"
+#include "framework/samples/Example.h"
+#include "framework/samples/MoneyExample.h"
 #include "framework/ui/ClickTutoralUi.h"
 #include "framework/ui/FinishLevelHandler.h"
 #include "framework/ui/FinishSignalKeys.h"
@@ -68,6 +70,15 @@ void RegisterFlowTypes() {
   r.Register<Utils::RoundMesh>("Template::Scripts::Utils::RoundMesh");
   r.Register<Utils::RoundMeshV2>("Template::Scripts::Utils::RoundMeshV2");
   r.RegisterAsset<GradientSkybox::GradientObject>("GradientSkybox::GradientObject");
+
+  using Samples::Monetization::MoneyExample;
+  r.Register<MoneyExample>("Template::Samples::Monetization::MoneyExample");
+  r.Method<MoneyExample>("OnIncrepemtnWith10", &MoneyExample::OnIncrepemtnWith10);
+  r.Method<MoneyExample>("OnDecrementWith20", &MoneyExample::OnDecrementWith20);
+  using Project::Scripts::Example::Example;
+  r.Register<Example>("Project::Scripts::Example::Example");
+  r.Method<Example>("OnWin", &Example::OnWin);
+  r.Method<Example>("OnFail", &Example::OnFail);
 }
 
 }  // namespace Template::Scripts::Levels
