@@ -9,8 +9,8 @@
 //   - Lambert lighting from up to four directional lights (brightest first; colour × intensity)
 //     over a sky/ground hemisphere ambient;
 //   - the brightest shadow-casting directional light gets a shadow map fitted to the camera's view
-//     up to shadowDistance, sampled with PCF (Soft: 5×5 taps, Hard: one bilinear tap); none when
-//     QualitySettings::shadows() is Disable, hard only with HardOnly;
+//     up to shadowDistance, filtered by the sampler's depth comparison (Soft: four bilinear taps,
+//     Hard: one); none when QualitySettings::shadows() is Disable, hard only with HardOnly;
 //   - meshes wind clockwise seen from the front (engine/render/Mesh.h): back faces are culled,
 //     and a mirroring transform (negative scale) flips the winding it culls.
 //
@@ -88,7 +88,7 @@ class RenderFeature {
 struct RenderSettings {
   Color ambientSky{0.32f, 0.35f, 0.42f, 1.f};     // ambient from straight above
   Color ambientGround{0.2f, 0.19f, 0.17f, 1.f};   // from straight below
-  int shadowMapSize = 2048;
+  int shadowMapSize = 1024;  // texels a side: the depth pass dominates the cost of shadows on a phone
   float shadowDistance = 50.f;  // the camera's view is shadowed up to this distance
 };
 

@@ -45,20 +45,23 @@ uniform int uShadowLight;         // the light the shadow map belongs to, −1 f
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
 uniform float uShadowBias;
-uniform int uShadowRadius;        // PCF kernel of (2r + 1)² taps; 0: one bilinear tap
+uniform int uShadowRadius;        // 0: one tap; r > 0: four taps r/2 texels out on the diagonals
 uniform bool uReceiveShadows;
 out vec4 fragColor;
 
+// The share of light that reaches this point. Each tap of the shadow sampler compares and filters
+// the four texels around it in the hardware, so four taps a texel apart on the diagonals give a
+// smooth 4×4-texel penumbra for the price of four.
 float lit() {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float z = p.z - uShadowBias;
-  float sum = 0.0;
-  for (int y = -uShadowRadius; y <= uShadowRadius; ++y)
-    for (int x = -uShadowRadius; x <= uShadowRadius; ++x)
-      sum += textureLod(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, z), 0.0);
-  float side = float(2 * uShadowRadius + 1);
-  return sum / (side * side);
+  if (uShadowRadius <= 0) return textureLod(uShadowMap, vec3(p.xy, z), 0.0);
+  vec2 d = 0.5 * float(uShadowRadius) * uShadowTexel;
+  return 0.25 * (textureLod(uShadowMap, vec3(p.xy + vec2(-d.x, -d.y), z), 0.0) +
+                 textureLod(uShadowMap, vec3(p.xy + vec2(d.x, -d.y), z), 0.0) +
+                 textureLod(uShadowMap, vec3(p.xy + vec2(-d.x, d.y), z), 0.0) +
+                 textureLod(uShadowMap, vec3(p.xy + vec2(d.x, d.y), z), 0.0));
 }
 
 void main() {
