@@ -33,14 +33,13 @@ Vector3 Mobility(const Chain& c, const std::vector<Anchor>& anchors, int particl
   }
 }
 
-// One substep of one chain; `t` is the fraction of the fixed step reached at the substep's end.
-void Substep(ChainStep& cs, float h, float t, const Vector3& gravity) {
-  Chain& c = *cs.chain;
+// ---- the phases of one substep of one chain
+
+// Sizes the per-substep working memory (no allocation once the chain's size is steady) and keeps
+// the positions at the substep's start.
+void BeginSubstep(Chain& c) {
   auto& sc = c.scratch;
-  const int n = c.count();
-  const int m = c.segments();
-  if (n < 2 || m != n - 1) return;
-  const size_t un = static_cast<size_t>(n), um = static_cast<size_t>(m);
+  const size_t un = static_cast<size_t>(c.count()), um = static_cast<size_t>(c.segments());
   sc.prev = c.x;
   sc.kind.assign(un, kFree);
   sc.anchor.assign(un, -1);
@@ -55,14 +54,23 @@ void Substep(ChainStep& cs, float h, float t, const Vector3& gravity) {
   sc.rate.resize(um);
   sc.stiff.resize(un);
   if (c.tension.size() != um) c.tension.assign(um, 0.f);
+}
 
-  // Predict free particles.
+// Every particle moves on under gravity and damping.
+void PredictParticles(Chain& c, float h, const Vector3& gravity) {
   const float keep = std::max(0.f, 1.f - c.damping * h);
-  for (size_t i = 0; i < un; ++i) {
+  for (size_t i = 0; i < c.x.size(); ++i) {
     c.v[i] = (c.v[i] + gravity * h) * keep;
     c.x[i] += c.v[i] * h;
   }
-  // Anchored particles sit where their anchor is.
+}
+
+// Anchored particles sit where their anchor is: on their pin's path at `t` (the fraction of the
+// fixed step reached at the substep's end), or on their body point.
+void PlaceAnchoredParticles(ChainStep& cs, float t) {
+  Chain& c = *cs.chain;
+  auto& sc = c.scratch;
+  const int n = c.count();
   for (size_t k = 0; k < cs.anchors.size(); ++k) {
     const Anchor& a = cs.anchors[k];
     if (a.particle < 0 || a.particle >= n) continue;
@@ -76,16 +84,17 @@ void Substep(ChainStep& cs, float h, float t, const Vector3& gravity) {
       c.x[p] = a.kind == Anchor::Kind::Body && a.body ? a.body->Point(a.arm0) : math::LerpUnclamped(a.from, a.to, t);
     }
   }
+}
 
-  // Stretch constraints, tension only: C = |x[i+1] − x[i]| − rest[i], and a segment may pull but
-  // never push. Active set: start with every segment, drop those that would push (λ > 0), take back
-  // dropped ones that the solve leaves stretched; a few passes settle it.
-  // The pull acts along the segment as it was at the substep's start, while the stretch is
-  // measured on the prediction. Along the predicted direction instead, the pull would also undo the
-  // sideways part of the prediction (gravity moves a swinging load out of its circle, and a pull
-  // toward the predicted line shortens its arc): a pendulum would lose about 2π·ω·h of its
-  // amplitude per period. A segment that turned far within the substep pulls along its prediction.
-  for (size_t i = 0; i < um; ++i) {
+// Stretch constraints, tension only: C = |x[i+1] − x[i]| − rest[i], measured on the prediction.
+// The pull acts along the segment as it was at the substep's start. Along the predicted direction
+// instead, the pull would also undo the sideways part of the prediction (gravity moves a swinging
+// load out of its circle, and a pull toward the predicted line shortens its arc): a pendulum would
+// lose about 2π·ω·h of its amplitude per period. A segment that turned far within the substep
+// pulls along its prediction.
+void MeasureSegments(Chain& c) {
+  auto& sc = c.scratch;
+  for (size_t i = 0; i < c.rest.size(); ++i) {
     Vector3 d = c.x[i + 1] - c.x[i];
     float len = glm::length(d);
     sc.C[i] = len - c.rest[i];
@@ -95,107 +104,144 @@ void Substep(ChainStep& cs, float h, float t, const Vector3& gravity) {
     const float len0 = glm::length(d0);
     if (len > 1e-9f && len0 > 1e-9f && glm::dot(d0 / len0, sc.n[i]) > 0.99f) sc.n[i] = d0 / len0;
   }
-  // Geometric stiffness: a taut rope resists being moved across itself in proportion to its
-  // tension. The linearised solve alone treats that sideways stiffness explicitly, which sets a
-  // tension limit per substep (beyond it the rope jitters or blows up); giving each free particle
-  // the sideways inertia of its segments' tension keeps any tension stable. The bound used is the
-  // diagonal plus the neighbours' coupling (Gershgorin), twice the diagonal: the zig-zag mode needs
-  // it. The tension is the last substep's, raised to this substep's when the solve finds it higher.
-  sc.guess.assign(c.tension.begin(), c.tension.end());
-  auto soften = [&] {
-    const float w = c.particleInvMass;
-    for (size_t p = 0; p < un; ++p) {
-      const bool left = p > 0 && sc.guess[p - 1] > 0.f, right = p < um && sc.guess[p] > 0.f;
-      sc.stiff[p] = left || right;
-      if (!sc.stiff[p]) continue;
-      auto k = [&](size_t seg) { return 2.f * sc.guess[seg] / std::max(sc.C[seg] + c.rest[seg], 1e-6f); };
-      const float kl = left ? k(p - 1) : 0.f, kr = right ? k(p) : 0.f;
-      const Vector3 nl = left ? sc.n[p - 1] : sc.n[p], nr = right ? sc.n[p] : sc.n[p - 1];
-      if (glm::dot(nl, nr) > 0.995f) {
-        // (Nearly) straight through the particle: stiff across the one direction, free along it.
-        const Vector3 a = glm::normalize(nl + nr);
-        const float soft = 1.f / (1.f + w * (kl + kr));
-        sc.mobility[p] = w * (soft * glm::mat3(1.f) + (1.f - soft) * glm::outerProduct(a, a));
-      } else {
-        const glm::mat3 I(1.f);
-        const glm::mat3 K = kl * (I - glm::outerProduct(nl, nl)) + kr * (I - glm::outerProduct(nr, nr));
-        sc.mobility[p] = glm::inverse(glm::mat3(1.f / w) + K);
+}
+
+// Geometric stiffness: a taut rope resists being moved across itself in proportion to its tension.
+// The linearised solve alone treats that sideways stiffness explicitly, which sets a tension limit
+// per substep (beyond it the rope jitters or blows up); giving each free particle the sideways
+// inertia of its segments' tension keeps any tension stable. The bound used is the diagonal plus
+// the neighbours' coupling (Gershgorin), twice the diagonal: the zig-zag mode needs it. The tension
+// is the guess (the last substep's, raised to this substep's when the solve finds it higher).
+void SoftenAcross(Chain& c) {
+  auto& sc = c.scratch;
+  const size_t un = static_cast<size_t>(c.count()), um = static_cast<size_t>(c.segments());
+  const float w = c.particleInvMass;
+  for (size_t p = 0; p < un; ++p) {
+    const bool left = p > 0 && sc.guess[p - 1] > 0.f, right = p < um && sc.guess[p] > 0.f;
+    sc.stiff[p] = left || right;
+    if (!sc.stiff[p]) continue;
+    auto k = [&](size_t seg) { return 2.f * sc.guess[seg] / std::max(sc.C[seg] + c.rest[seg], 1e-6f); };
+    const float kl = left ? k(p - 1) : 0.f, kr = right ? k(p) : 0.f;
+    const Vector3 nl = left ? sc.n[p - 1] : sc.n[p], nr = right ? sc.n[p] : sc.n[p - 1];
+    if (glm::dot(nl, nr) > 0.995f) {
+      // (Nearly) straight through the particle: stiff across the one direction, free along it.
+      const Vector3 a = glm::normalize(nl + nr);
+      const float soft = 1.f / (1.f + w * (kl + kr));
+      sc.mobility[p] = w * (soft * glm::mat3(1.f) + (1.f - soft) * glm::outerProduct(a, a));
+    } else {
+      const glm::mat3 I(1.f);
+      const glm::mat3 K = kl * (I - glm::outerProduct(nl, nl)) + kr * (I - glm::outerProduct(nr, nr));
+      sc.mobility[p] = glm::inverse(glm::mat3(1.f / w) + K);
+    }
+  }
+}
+
+// The tridiagonal rows of ((1 + γ) J M Jᵀ + α̃) λ = −C − γ J (x − x_prev).
+void BuildRows(ChainStep& cs, float gain, float invH2) {
+  Chain& c = *cs.chain;
+  auto& sc = c.scratch;
+  const size_t um = static_cast<size_t>(c.segments());
+  for (size_t i = 0; i < um; ++i) {
+    const int a = static_cast<int>(i), b = a + 1;
+    const Vector3& ni = sc.n[i];
+    sc.diag[i] = gain * (glm::dot(ni, Mobility(c, cs.anchors, a, ni)) + glm::dot(ni, Mobility(c, cs.anchors, b, ni))) +
+                 c.compliance * c.rest[i] * invH2;
+    // Coupling of rows i and i + 1 through their shared particle.
+    sc.cprime[i] = i + 1 < um ? -gain * glm::dot(ni, Mobility(c, cs.anchors, b, sc.n[i + 1])) : 0.f;
+  }
+}
+
+// Both ends immovable and no compliance: nothing to solve.
+bool Solvable(const Chain::Scratch& sc, size_t i) { return sc.n[i] != Vector3(0.f) && sc.diag[i] > 1e-12f; }
+
+// Thomas algorithm on the active rows (inactive rows: λ = 0). The matrix is symmetric, positive
+// definite and diagonally dominant, so no pivoting is needed.
+void SolveRows(Chain& c, float gamma) {
+  auto& sc = c.scratch;
+  const size_t um = static_cast<size_t>(c.segments());
+  float prevC = 0.f, prevL = 0.f;
+  for (size_t i = 0; i < um; ++i) {
+    const bool on = sc.active[i];
+    const float diag = on ? sc.diag[i] : 1.f;
+    const float lower = on && i > 0 && sc.active[i - 1] ? sc.cprime[i - 1] : 0.f;
+    const float upper = on && i + 1 < um && sc.active[i + 1] ? sc.cprime[i] : 0.f;
+    const float rhs = on ? -sc.C[i] - (gamma > 0.f ? gamma * sc.rate[i] : 0.f) : 0.f;
+    const float denom = diag - lower * prevC;
+    sc.off[i] = upper / denom;
+    sc.lambda[i] = (rhs - lower * prevL) / denom;
+    prevC = sc.off[i];
+    prevL = sc.lambda[i];
+  }
+  for (size_t i = um - 1; i-- > 0;) sc.lambda[i] -= sc.off[i] * sc.lambda[i + 1];
+}
+
+// Drops rows that would push (λ > 0), takes back dropped ones that the solve leaves stretched, and
+// raises the tension guess where the solve found more; true when the solve must run again.
+bool UpdateActiveSet(ChainStep& cs) {
+  Chain& c = *cs.chain;
+  auto& sc = c.scratch;
+  const size_t um = static_cast<size_t>(c.segments());
+  bool changed = false;
+  for (size_t i = 0; i < um; ++i) {
+    if (sc.active[i]) {
+      if (sc.lambda[i] > 0.f) {
+        sc.active[i] = 0;
+        changed = true;
+      } else if (-sc.lambda[i] > 1.25f * sc.guess[i] + 1e-9f) {
+        sc.guess[i] = -sc.lambda[i];  // tension rose: solve again with its sideways stiffness
+        changed = true;
+      }
+    } else if (Solvable(sc, i)) {
+      // Dropped: does the solve stretch it? C after ≈ C + n·(Δx[i+1] − Δx[i]).
+      const size_t a = i, b = i + 1;
+      Vector3 Pa = (a > 0 ? sc.lambda[a - 1] * sc.n[a - 1] : Vector3(0.f)) - sc.lambda[a] * sc.n[a];
+      Vector3 Pb = sc.lambda[b - 1] * sc.n[b - 1] - (b < um ? sc.lambda[b] * sc.n[b] : Vector3(0.f));
+      float after = sc.C[i] + glm::dot(sc.n[i], Mobility(c, cs.anchors, static_cast<int>(b), Pb) -
+                                                     Mobility(c, cs.anchors, static_cast<int>(a), Pa));
+      if (after > 1e-7f) {
+        sc.active[i] = 1;
+        changed = true;
       }
     }
-  };
+  }
+  return changed;
+}
+
+// All stretch constraints at once, tension only: start with every segment active, then a few
+// passes of solve and active-set update settle which segments pull. Leaves λ and the tensions.
+void SolveStretch(ChainStep& cs, float h) {
+  Chain& c = *cs.chain;
+  auto& sc = c.scratch;
+  const size_t um = static_cast<size_t>(c.segments());
+  sc.guess.assign(c.tension.begin(), c.tension.end());
   const float invH2 = 1.f / (h * h);
   // Stretch damping (XPBD with damping): the pull has an extra part proportional to the rate of
   // stretch. With α = compliance·l and β = stretchDamping / l, γ = αβ/h is the same for every
-  // segment, so the system stays symmetric: ((1 + γ) J M Jᵀ + α̃) λ = −C − γ J (x − x_prev).
+  // segment, so the system stays symmetric.
   const float gamma = c.compliance > 0.f ? c.compliance * c.stretchDamping / h : 0.f;
-  const float gain = 1.f + gamma;
   if (gamma > 0.f)
     for (size_t i = 0; i < um; ++i)
       sc.rate[i] = glm::dot(sc.n[i], (c.x[i + 1] - sc.prev[i + 1]) - (c.x[i] - sc.prev[i]));
-  auto build = [&] {
-    for (size_t i = 0; i < um; ++i) {
-      const int a = static_cast<int>(i), b = a + 1;
-      const Vector3& ni = sc.n[i];
-      sc.diag[i] = gain * (glm::dot(ni, Mobility(c, cs.anchors, a, ni)) + glm::dot(ni, Mobility(c, cs.anchors, b, ni))) +
-                   c.compliance * c.rest[i] * invH2;
-      // Coupling of rows i and i + 1 through their shared particle.
-      sc.cprime[i] = i + 1 < um ? -gain * glm::dot(ni, Mobility(c, cs.anchors, b, sc.n[i + 1])) : 0.f;
-    }
-  };
-  // Both ends immovable and no compliance: nothing to solve.
-  auto solvable = [&](size_t i) { return sc.n[i] != Vector3(0.f) && sc.diag[i] > 1e-12f; };
   for (int pass = 0; pass < 6; ++pass) {
-    soften();
-    build();
+    SoftenAcross(c);
+    BuildRows(cs, 1.f + gamma, invH2);
     for (size_t i = 0; i < um; ++i)
-      if (!solvable(i)) sc.active[i] = 0;
-    // Thomas algorithm on the active rows (inactive rows: λ = 0). The matrix is symmetric, positive
-    // definite and diagonally dominant, so no pivoting is needed.
-    float prevC = 0.f, prevL = 0.f;
-    for (size_t i = 0; i < um; ++i) {
-      const bool on = sc.active[i];
-      const float diag = on ? sc.diag[i] : 1.f;
-      const float lower = on && i > 0 && sc.active[i - 1] ? sc.cprime[i - 1] : 0.f;
-      const float upper = on && i + 1 < um && sc.active[i + 1] ? sc.cprime[i] : 0.f;
-      const float rhs = on ? -sc.C[i] - (gamma > 0.f ? gamma * sc.rate[i] : 0.f) : 0.f;
-      const float denom = diag - lower * prevC;
-      sc.off[i] = upper / denom;
-      sc.lambda[i] = (rhs - lower * prevL) / denom;
-      prevC = sc.off[i];
-      prevL = sc.lambda[i];
-    }
-    for (size_t i = um - 1; i-- > 0;) sc.lambda[i] -= sc.off[i] * sc.lambda[i + 1];
-    bool changed = false;
-    for (size_t i = 0; i < um; ++i) {
-      if (sc.active[i]) {
-        if (sc.lambda[i] > 0.f) {
-          sc.active[i] = 0;
-          changed = true;
-        } else if (-sc.lambda[i] > 1.25f * sc.guess[i] + 1e-9f) {
-          sc.guess[i] = -sc.lambda[i];  // tension rose: solve again with its sideways stiffness
-          changed = true;
-        }
-      } else if (solvable(i)) {
-        // Dropped: does the solve stretch it? C after ≈ C + n·(Δx[i+1] − Δx[i]).
-        const size_t a = i, b = i + 1;
-        Vector3 Pa = (a > 0 ? sc.lambda[a - 1] * sc.n[a - 1] : Vector3(0.f)) - sc.lambda[a] * sc.n[a];
-        Vector3 Pb = sc.lambda[b - 1] * sc.n[b - 1] - (b < um ? sc.lambda[b] * sc.n[b] : Vector3(0.f));
-        float after = sc.C[i] + glm::dot(sc.n[i], Mobility(c, cs.anchors, static_cast<int>(b), Pb) -
-                                                       Mobility(c, cs.anchors, static_cast<int>(a), Pa));
-        if (after > 1e-7f) {
-          sc.active[i] = 1;
-          changed = true;
-        }
-      }
-    }
-    if (!changed) break;
+      if (!Solvable(sc, i)) sc.active[i] = 0;
+    SolveRows(c, gamma);
+    if (!UpdateActiveSet(cs)) break;
   }
   for (size_t i = 0; i < um; ++i) {
     if (!sc.active[i] || sc.lambda[i] > 0.f) sc.lambda[i] = 0.f;
     c.tension[i] = -sc.lambda[i];
   }
+}
 
-  // Corrections: Δx = M Jᵀ λ.
+// Corrections Δx = M Jᵀ λ: free particles move, body-bound ones move their body (as a positional
+// impulse on its proxy) and follow it; then velocities from the substep's motion.
+void ApplyCorrections(ChainStep& cs, float h) {
+  Chain& c = *cs.chain;
+  auto& sc = c.scratch;
+  const size_t un = static_cast<size_t>(c.count()), um = static_cast<size_t>(c.segments());
   for (size_t p = 0; p < un; ++p) {
     Vector3 P(0.f);
     if (p > 0) P += sc.lambda[p - 1] * sc.n[p - 1];
@@ -215,6 +261,18 @@ void Substep(ChainStep& cs, float h, float t, const Vector3& gravity) {
   }
   const float invH = 1.f / h;
   for (size_t p = 0; p < un; ++p) c.v[p] = (c.x[p] - sc.prev[p]) * invH;
+}
+
+// One substep of one chain; `t` is the fraction of the fixed step reached at the substep's end.
+void Substep(ChainStep& cs, float h, float t, const Vector3& gravity) {
+  Chain& c = *cs.chain;
+  if (c.count() < 2 || c.segments() != c.count() - 1) return;
+  BeginSubstep(c);
+  PredictParticles(c, h, gravity);
+  PlaceAnchoredParticles(cs, t);
+  MeasureSegments(c);
+  SolveStretch(cs, h);
+  ApplyCorrections(cs, h);
 }
 
 }  // namespace

@@ -16,7 +16,12 @@
 //          tension, without which a linearised step is unstable under high tension;
 //   3. a body-bound particle's correction goes to its body proxy as a positional impulse, weighted
 //      by the body's mass and inertia at that point; the proxy sums the matching impulses, which the
-//      rope system hands to the physics engine for the step.
+//      rope system hands to the physics engine for the step together with the proxy's end pose
+//      (BodyProxy::MissedPose), so the body ends the step where the rope left it.
+// Each segment pulls along its direction at the substep's start (see MeasureSegments): an
+// undamped pendulum keeps its amplitude. In code the phases are BeginSubstep, PredictParticles,
+// PlaceAnchoredParticles, MeasureSegments, SolveStretch (SoftenAcross, BuildRows, SolveRows,
+// UpdateActiveSet) and ApplyCorrections.
 // A direct solve per substep means the rope's stretch matches its compliance whatever the particle
 // count, the particle mass or the load: a 0.03-mass particle holding a 100-mass body converges in
 // one step, where Gauss-Seidel sweeps would need hundreds.

@@ -10,8 +10,10 @@
 // each dynamic attachment's body taking part through a proxy that predicts the body's motion over
 // the step (its velocity and gravity) and takes the ropes' corrections with the body's mass and
 // inertia. The impulse those corrections amount to is given to each body as a force and a torque
-// over the step (Rigidbody::AddForce/AddTorque), before the physics layer integrates it, so bodies
-// and ropes end the step together.
+// over the step (Rigidbody::AddForce/AddTorque), before the physics layer integrates it, and what
+// that integration misses of the proxy's end pose as a shift after it (Rigidbody::ShiftAfterStep):
+// bodies end the step where the ropes left them, at the proxies' velocities, with contacts and
+// joints acting on top.
 #include "engine/core/World.h"
 #include "engine/rope/RopeSolver.h"
 
