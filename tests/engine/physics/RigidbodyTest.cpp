@@ -106,6 +106,34 @@ TEST_F(PhysicsTest, ForceAtPositionSpinsAndPushes) {
   EXPECT_VEC_NEAR(rb.angularVelocity(), glm::cross(Vector3(1, 0, 0), Vector3(0, 0, 1)) * 6.f, 1e-4f);
 }
 
+// A shift lands once, at the end of the next step, on top of the integration, and keeps the
+// velocities; locked axes stay put and kinematic bodies ignore it.
+TEST_F(PhysicsTest, ShiftAfterStepMovesAndTurnsOnceKeepingVelocity) {
+  Rigidbody& rb = FreeBody("Body");
+  rb.SetAngularDrag(0.f);
+  rb.SetVelocity(Vector3(1, 0, 0));
+  rb.ShiftAfterStep(Vector3(0, 0.5f, 0), Vector3(0, 0.2f, 0));
+  Step();
+  EXPECT_VEC_NEAR(rb.position(), Vector3(kDt, 0.5f, 0), 1e-5f);
+  EXPECT_NEAR(glm::angle(rb.rotation()), 0.2f, 1e-5f);
+  EXPECT_VEC_NEAR(rb.velocity(), Vector3(1, 0, 0), 1e-6f);
+  EXPECT_VEC_NEAR(rb.angularVelocity(), Vector3(0.f), 1e-6f);
+  EXPECT_VEC_NEAR(rb.transform().position(), rb.position(), 1e-6f);
+  Step();
+  EXPECT_VEC_NEAR(rb.position(), Vector3(2 * kDt, 0.5f, 0), 1e-5f) << "once only";
+
+  Rigidbody& locked = FreeBody("Locked", Vector3(5, 0, 0));
+  locked.SetConstraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
+  locked.ShiftAfterStep(Vector3(1, 1, 0), Vector3(0, 1, 0));
+  Rigidbody& kinematic = FreeBody("Kinematic", Vector3(-5, 0, 0));
+  kinematic.SetIsKinematic(true);
+  kinematic.ShiftAfterStep(Vector3(1, 1, 0), Vector3(0, 1, 0));
+  Step();
+  EXPECT_VEC_NEAR(locked.position(), Vector3(6, 0, 0), 1e-5f);
+  EXPECT_NEAR(glm::angle(locked.rotation()), 0.f, 1e-5f);
+  EXPECT_VEC_NEAR(kinematic.position(), Vector3(-5, 0, 0), 1e-6f);
+}
+
 TEST_F(PhysicsTest, GravityFollowsUseGravityAndTheWorldSetting) {
   Rigidbody& falling = DynamicBox("Falling", Vector3(0, 10, 0));
   Rigidbody& floating = DynamicBox("Floating", Vector3(5, 10, 0));
