@@ -39,7 +39,8 @@ struct DocumentBuilder {
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
         advance();
       } else if (c == '/' && at + 1 < text.size() && text[at + 1] == '/') {
-        while (at < text.size() && text[at] != '\n') advance();
+        // As nlohmann reads them: a line comment ends at a line feed or a carriage return.
+        while (at < text.size() && text[at] != '\n' && text[at] != '\r') advance();
       } else if (c == '/' && at + 1 < text.size() && text[at + 1] == '*') {
         advance();
         advance();
@@ -74,13 +75,24 @@ struct DocumentBuilder {
     return Json::parse(token).get<std::string>();
   }
 
+  // A number, true, false or null: at least one character, so that every walk moves on.
   void skipBare() {
+    advance();
     while (at < text.size()) {
       char c = text[at];
       if (c == ',' || c == ']' || c == '}' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == ':')
         return;
       advance();
     }
+  }
+
+  // After a member or an element: the next character must be `close` or a comma. The text is
+  // valid, so this holds unless the walk reads it otherwise than nlohmann did; then the file is
+  // reported, never walked on from a wrong place.
+  void expectSeparator(char close) {
+    skipSpace();
+    if (at < text.size() && text[at] != ',' && text[at] != close)
+      fail(here(), fmt::format("malformed JSON: expected ',' or '{}'", close));
   }
 
   [[noreturn]] void fail(Position at, std::string_view message) const {
@@ -116,11 +128,13 @@ struct DocumentBuilder {
         std::string k = readString();
         if (!seen.insert(k).second) fail(keyAt, fmt::format("duplicate key \"{}\"", k));
         skipSpace();
-        if (at < text.size() && text[at] == ':') advance();
+        if (at >= text.size() || text[at] != ':') fail(here(), "malformed JSON: expected ':'");
+        advance();
         const Json* member = nullptr;
         if (j && j->is_object())
           if (auto it = j->find(k); it != j->end()) member = &*it;
         walk(member, keyAt, depth + 1);
+        expectSeparator('}');
       }
     } else if (c == '[') {
       advance();
@@ -139,6 +153,7 @@ struct DocumentBuilder {
         const Json* element = j && j->is_array() && index < j->size() ? &(*j)[index] : nullptr;
         ++index;
         walk(element, {}, depth + 1);
+        expectSeparator(']');
       }
     } else if (c == '"') {
       readString();
@@ -200,6 +215,9 @@ std::string ReasonOf(const std::string& what) {
 std::shared_ptr<const Document> Document::Parse(std::string_view text, std::string displayName) {
   auto doc = std::make_shared<Document>();
   doc->displayName_ = std::move(displayName);
+  // nlohmann takes a NUL byte for the end of the input and would ignore the rest of the file.
+  if (size_t nul = text.find('\0'); nul != std::string_view::npos)
+    throw ContentError(ContentError::Format(doc->displayName_, PositionAt(text, nul), {}, {}, "malformed JSON: a NUL byte"));
   try {
     doc->root_ = Json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
   } catch (const Json::parse_error& e) {
