@@ -120,6 +120,16 @@ Tween TweenSystem::MakeValue(Ref<Object> target, ValueType type, std::function<V
   return pool_->Handle(slot);
 }
 
+Tween TweenSystem::MakeFloat(Ref<Object> target, std::function<float()> get, std::function<void(float)> set,
+                             float end, float duration) {
+  Tween t = MakeValue(
+      std::move(target), ValueType::Float,
+      [g = std::move(get)] { return Vector4(g ? g() : 0.f, 0.f, 0.f, 0.f); }, nullptr, Vector4(end, 0.f, 0.f, 0.f),
+      duration);
+  pool_->slots[t.slot_]->setFloat = std::move(set);
+  return t;
+}
+
 Tween TweenSystem::MakeSequence() {
   const std::uint32_t slot = pool_->Allocate(Kind::Sequence);
   TweenData& d = *pool_->slots[slot];
@@ -259,7 +269,10 @@ void TweenSystem::Apply(TweenData& d, float eased) {
     case Kind::LocalRotation: d.transform->SetLocalEulerAngles(Vector3(v)); break;
     case Kind::LocalScale: d.transform->SetLocalScale(Vector3(v)); break;
     case Kind::Value:
-      if (d.set) d.set(v);
+      if (d.setFloat)
+        d.setFloat(v.x);
+      else if (d.set)
+        d.set(v);
       break;
     case Kind::Sequence: break;
   }

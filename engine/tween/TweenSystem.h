@@ -76,6 +76,7 @@ struct TweenData {
   Transform* transform = nullptr;  // for the transform kinds, valid while target lives
   std::function<Vector4()> get;
   std::function<void(const Vector4&)> set;
+  std::function<void(float)> setFloat;  // float tweens call their setter directly
   bool completeOwnerBound = false;
   Ref<Object> completeOwner;
   std::function<void()> onComplete;
@@ -116,6 +117,8 @@ class TweenSystem final : public Subsystem {
                       RotateMode mode = RotateMode::Shortest);
   Tween MakeValue(Ref<Object> target, ValueType type, std::function<Vector4()> get,
                   std::function<void(const Vector4&)> set, const Vector4& end, float duration);
+  Tween MakeFloat(Ref<Object> target, std::function<float()> get, std::function<void(float)> set, float end,
+                  float duration);
   Tween MakeSequence();
 
   // --- sequences ---

@@ -25,12 +25,8 @@ Tween Make(Ref<Object> target, ValueType type, std::function<Vector4()> get, std
 
 Tween To(Ref<Object> target, std::function<float()> getter, std::function<void(float)> setter, float end,
          float duration) {
-  return Make(
-      std::move(target), ValueType::Float, [g = std::move(getter)] { return Vector4(g ? g() : 0.f, 0.f, 0.f, 0.f); },
-      [s = std::move(setter)](const Vector4& v) {
-        if (s) s(v.x);
-      },
-      Vector4(end, 0.f, 0.f, 0.f), duration);
+  World& world = WorldOf(target.get());
+  return TweenSystem::Of(world).MakeFloat(std::move(target), std::move(getter), std::move(setter), end, duration);
 }
 
 Tween To(Ref<Object> target, std::function<Vector2()> getter, std::function<void(const Vector2&)> setter,
