@@ -79,7 +79,7 @@ UiSpace Canvas::space() const {
   return UiSpace::Overlay;
 }
 
-float Canvas::scaleFactor() const {
+float Canvas::ComputeScaleFactor() const {
   if (renderMode_ == RenderMode::WorldSpace) return 1.f;
   if (auto* s = gameObject().GetComponent<CanvasScaler>(); s && s->enabled())
     return s->ScaleFactorFor(Screen::width(), Screen::height());
@@ -87,6 +87,18 @@ float Canvas::scaleFactor() const {
 }
 
 Rect Canvas::rect() const {
+  if (LayoutPassScope::Cached(rectStamp_)) return cachedRect_;
+  cachedRect_ = ComputeRect();
+  return cachedRect_;
+}
+
+float Canvas::scaleFactor() const {
+  if (LayoutPassScope::Cached(scaleStamp_)) return cachedScale_;
+  cachedScale_ = ComputeScaleFactor();
+  return cachedScale_;
+}
+
+Rect Canvas::ComputeRect() const {
   if (renderMode_ == RenderMode::WorldSpace) {
     if (auto* rt = gameObject().GetComponent<RectTransform>()) return rt->rect();
     return {-50.f, -50.f, 100.f, 100.f};

@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiDrawList.h"
+#include "engine/ui/UiSignature.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,7 +30,7 @@ namespace engine::ui {
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
-class Canvas final : public Behaviour {
+class Canvas final : public Behaviour, public UiSignaturePart {
  public:
   Canvas() = default;
   ~Canvas() override;
@@ -69,6 +70,8 @@ class Canvas final : public Behaviour {
 
   // The draw list of this canvas (root canvases, after CollectCanvasDraws).
   const UiCanvasDraw& draw() const { return draw_; }
+  // A nested canvas matters to the outer one by being on or off.
+  std::uint64_t UiSignature() const override { return enabled() ? 1 : 0; }
 
  protected:
   void OnEnable() override;
@@ -77,6 +80,8 @@ class Canvas final : public Behaviour {
  private:
   friend struct CanvasPass;
   void Changed() { ++version_; }
+  Rect ComputeRect() const;
+  float ComputeScaleFactor() const;
 
   RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
   Ref<Camera> worldCamera_;
@@ -89,7 +94,9 @@ class Canvas final : public Behaviour {
   std::uint64_t signature_ = 0;
   bool laidOut_ = false;
   bool drawDirty_ = true;
-  int screenW_ = 0, screenH_ = 0;
+  mutable Rect cachedRect_;
+  mutable float cachedScale_ = 1.f;
+  mutable std::uint64_t rectStamp_ = 0, scaleStamp_ = 0;
 };
 
 }  // namespace engine::ui

@@ -3,6 +3,7 @@
 // its elements take input (interactable) and whether they catch the pointer at all (blocksRaycasts;
 // false lets presses through to what lies below).
 #include "engine/core/Behaviour.h"
+#include "engine/ui/UiSignature.h"
 
 #include <cstdint>
 
@@ -16,7 +17,7 @@ class GameObject;
 
 namespace engine::ui {
 
-class CanvasGroup final : public Behaviour {
+class CanvasGroup final : public Behaviour, public UiSignaturePart {
  public:
   CanvasGroup() = default;
   static const content::FieldTable& Fields();
@@ -28,6 +29,7 @@ class CanvasGroup final : public Behaviour {
   bool blocksRaycasts() const { return blocksRaycasts_; }
   void SetBlocksRaycasts(bool on);
   std::uint32_t version() const { return version_; }
+  std::uint64_t UiSignature() const override { return std::uint64_t{version_} * 2 + (enabled() ? 1 : 0); }
 
   // What the enabled groups on `go` and its ancestors say together.
   struct Effect {

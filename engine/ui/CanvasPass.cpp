@@ -37,18 +37,12 @@ void HashTree(const GameObject& go, Hash& h) {
   if (!go.activeInHierarchy()) return;
   h.Add(&go);
   h.Add(static_cast<std::uint64_t>(go.transform().worldVersion()));
+  const Component* own = &go.transform();
   for (const auto& c : go.components()) {
-    const Component* p = c.get();
-    if (auto* rt = dynamic_cast<const RectTransform*>(p)) {
-      h.Add(static_cast<std::uint64_t>(rt->version()));
-    } else if (auto* g = dynamic_cast<const Graphic*>(p)) {
-      h.Add(g);
-      h.Add(static_cast<std::uint64_t>(g->enabled()));
-      h.Add(g->DrawSignature());
-    } else if (auto* cg = dynamic_cast<const CanvasGroup*>(p)) {
-      h.Add(static_cast<std::uint64_t>(cg->enabled()) << 32 | cg->version());
-    } else if (auto* cv = dynamic_cast<const Canvas*>(p)) {
-      h.Add(static_cast<std::uint64_t>(cv->enabled()));
+    if (c.get() == own) continue;
+    if (auto* part = dynamic_cast<const UiSignaturePart*>(c.get())) {
+      h.Add(part);
+      h.Add(part->UiSignature());
     }
   }
   h.Add(static_cast<std::uint64_t>(go.transform().childCount()));
@@ -80,10 +74,12 @@ void LayoutTree(GameObject& go) {
 
 void DrawTree(GameObject& go, float alpha, UiMeshBuilder& mesh, float scale, bool flatten) {
   if (!go.activeInHierarchy()) return;
+  const Component* own = &go.transform();
   for (const auto& c : go.components())
-    if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled()) alpha *= g->alpha();
+    if (c.get() != own)
+      if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled()) alpha *= g->alpha();
   for (const auto& c : go.components())
-    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) {
+    if (auto* g = c.get() != own ? dynamic_cast<Graphic*>(c.get()) : nullptr; g && g->enabled()) {
       mesh.BeginElement(go.transform().localToWorldMatrix(), alpha, flatten);
       g->Populate(mesh, scale);
     }
@@ -166,6 +162,7 @@ void CanvasPass::RootCanvases(World& world, std::vector<Canvas*>& out) {
 }
 
 void CanvasPass::UpdateLayout(Canvas& c) {
+  LayoutPassScope pass;
   const std::uint64_t before = Signature(c);
   if (c.laidOut_ && before == c.signature_) return;
   c.PlaceRoot();
@@ -177,6 +174,7 @@ void CanvasPass::UpdateLayout(Canvas& c) {
 }
 
 void CanvasPass::UpdateDraw(Canvas& c) {
+  LayoutPassScope pass;
   UpdateLayout(c);
   if (!c.drawDirty_) return;
   c.drawDirty_ = false;
@@ -200,6 +198,7 @@ void CanvasPass::UpdateDraw(Canvas& c) {
 }
 
 void CanvasPass::Raycast(Canvas& c, Vector2 screen, std::vector<RaycastResult>& out) {
+  LayoutPassScope pass;
   UpdateLayout(c);
   const std::size_t first = out.size();
   int depth = 0;

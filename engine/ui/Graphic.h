@@ -5,6 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSignature.h"
 
 #include <cstdint>
 
@@ -18,7 +19,7 @@ class Bitmap;
 class Canvas;
 class UiMeshBuilder;
 
-class Graphic : public Behaviour {
+class Graphic : public Behaviour, public UiSignaturePart {
  public:
   static const content::FieldTable& Fields();
 
@@ -46,6 +47,7 @@ class Graphic : public Behaviour {
   virtual void Populate(UiMeshBuilder& mesh, float canvasScale) = 0;
   // A value that changes whenever what Populate adds may change (own values, assets, rect size).
   virtual std::uint64_t DrawSignature() const;
+  std::uint64_t UiSignature() const override { return DrawSignature() * 2 + (enabled() ? 1 : 0); }
 
  protected:
   Graphic() = default;

@@ -11,6 +11,24 @@
 
 namespace engine::ui {
 
+namespace {
+// While a canvas pass runs nothing changes rect values or the screen, so rects computed once in the
+// pass are kept for its rest (they are asked for at every level below, by layout and drawing alike).
+int g_passDepth = 0;
+std::uint64_t g_passEpoch = 1;
+}  // namespace
+
+LayoutPassScope::LayoutPassScope() {
+  if (g_passDepth++ == 0) ++g_passEpoch;
+}
+LayoutPassScope::~LayoutPassScope() { --g_passDepth; }
+bool LayoutPassScope::Cached(std::uint64_t& stamp) {
+  if (g_passDepth == 0) return false;
+  if (stamp == g_passEpoch) return true;
+  stamp = g_passEpoch;
+  return false;
+}
+
 // The rect arithmetic of the header, shared with the canvas pass.
 struct Layout {
   // The rect `go` lays its children out in (its local space).
@@ -109,11 +127,12 @@ Rect RectTransform::parentRect() const {
 }
 
 Rect RectTransform::rect() const {
-  if (Canvas* c = Layout::OwnRootCanvas(*this)) {
-    if (c->renderMode() != RenderMode::WorldSpace) return c->rect();
-    return Layout::Local(*this, sizeDelta_);
-  }
-  return Layout::Local(*this, Layout::Size(*this, parentRect()));
+  if (LayoutPassScope::Cached(rectStamp_)) return cachedRect_;
+  if (Canvas* c = Layout::OwnRootCanvas(*this))
+    cachedRect_ = c->renderMode() != RenderMode::WorldSpace ? c->rect() : Layout::Local(*this, sizeDelta_);
+  else
+    cachedRect_ = Layout::Local(*this, Layout::Size(*this, parentRect()));
+  return cachedRect_;
 }
 
 void RectTransform::SyncTransform() const {

@@ -17,6 +17,7 @@
 // values at once, so a screen resize or an anchor change shows in the next call.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/ui/UiSignature.h"
 
 #include <array>
 #include <cstdint>
@@ -40,7 +41,17 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-class RectTransform final : public Component {
+// Marks a canvas pass (layout, drawing, ray cast): inside it, rects are computed once and reused.
+struct LayoutPassScope {
+  LayoutPassScope();
+  ~LayoutPassScope();
+  LayoutPassScope(const LayoutPassScope&) = delete;
+  LayoutPassScope& operator=(const LayoutPassScope&) = delete;
+  // Inside a pass: true when `stamp` is this pass's (the cached value is good); else stamps it.
+  static bool Cached(std::uint64_t& stamp);
+};
+
+class RectTransform final : public Component, public UiSignaturePart {
  public:
   RectTransform() = default;
   static const content::FieldTable& Fields();
@@ -82,6 +93,7 @@ class RectTransform final : public Component {
 
   // Grows on every change of the values above (not of the parent's): what layout caches compare.
   std::uint32_t version() const { return version_; }
+  std::uint64_t UiSignature() const override { return version_; }
 
   // Writes the pivot point into the Transform's local x, y when it differs (the layout pass and
   // every setter call it). Brings the chain above up to date first.
@@ -98,6 +110,8 @@ class RectTransform final : public Component {
   Vector2 sizeDelta_{100.f};
   std::uint32_t version_ = 0;
   mutable bool warnedNegative_ = false;
+  mutable Rect cachedRect_;
+  mutable std::uint64_t rectStamp_ = 0;
 };
 
 }  // namespace engine::ui
