@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Url.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "framework/Registration.h"
 #include "game/Registration.h"
@@ -105,6 +106,17 @@ TEST_F(LevelFlowTest, WinCreditsAndGoesOnLossReplaysAndTheLastLevelGoesBackAmong
   EXPECT_EQ(Pref("PlayerMoney"), -999);
   EXPECT_FALSE(Shown("/LevelCanvas/HUD/Money")) << "hidden at the finish";
   EXPECT_FALSE(Shown("/LevelCanvas/Settings/Button"));
+  RunUntil(3.10);
+  {
+    // Opening: the window grows and fades in, the earned amount counts up.
+    engine::GameObject* window = Find("/LevelCanvas/Finish/Win/View/Window");
+    ASSERT_TRUE(window && window->activeInHierarchy());
+    EXPECT_NE(window->transform().localScale().x, 1.f) << "still growing (with an overshoot)";
+    EXPECT_LT(window->GetComponent<engine::ui::CanvasGroup>()->alpha(), 1.f);
+    const std::string counting = TextOf("/LevelCanvas/Finish/Win/View/Window/Earn/Amount");
+    EXPECT_NE(counting, "$22");
+    EXPECT_EQ(counting.substr(0, 1), "$");
+  }
   RunUntil(3.15);
   EXPECT_TRUE(Shown("/LevelCanvas/Finish/Win/View"));
   EXPECT_TRUE(Shown("/LevelCanvas/Finish/Win/View/Window/Earn"));
@@ -113,6 +125,8 @@ TEST_F(LevelFlowTest, WinCreditsAndGoesOnLossReplaysAndTheLastLevelGoesBackAmong
   EXPECT_EQ(TextOf("/LevelCanvas/Finish/Win/View/Window/Level"), "Level 1");
   RunUntil(3.90);
   EXPECT_EQ(TextOf("/LevelCanvas/Finish/Win/View/Window/Earn/Amount"), "$22") << "counted up to the amount";
+  EXPECT_FLOAT_EQ(Find("/LevelCanvas/Finish/Win/View/Window")->transform().localScale().x, 1.f) << "at rest";
+  EXPECT_FLOAT_EQ(Find("/LevelCanvas/Finish/Win/View/Window")->GetComponent<engine::ui::CanvasGroup>()->alpha(), 1.f);
   EXPECT_EQ(cap.count(engine::log::Level::Warning, "Ignore second time call"), 1);
 
   RunUntil(4.30);
