@@ -4,6 +4,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiDrawList.h"
 #include "tests/engine/ui/UiTestSupport.h"
@@ -91,6 +92,69 @@ TEST_F(DrawList, CameraCanvasStandsAtItsPlaneDistance) {
   EXPECT_NEAR(screen.x, 0.f, 0.05f);
   EXPECT_NEAR(screen.y, 0.f, 0.05f);
   EXPECT_NEAR(corner.screenRect().width, 100.f, 0.05f);
+}
+
+// The area the triangles of a draw list cover (counter-clockwise positive): a triangle wound the
+// wrong way subtracts.
+float Area(const UiCanvasDraw& d) {
+  float a = 0;
+  for (std::size_t i = 0; i + 2 < d.indices.size(); i += 3) {
+    const Vector3 p = d.vertices[d.indices[i]].position, q = d.vertices[d.indices[i + 1]].position,
+                  r = d.vertices[d.indices[i + 2]].position;
+    a += 0.5f * ((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y));
+  }
+  return a;
+}
+
+TEST_F(DrawList, FilledImagesCoverTheirAmountCounterClockwise) {
+  GameObject& canvas = MakeCanvas();
+  Image& img = MakeImage(canvas, "Fill", {540, 960}, {100, 200});
+  img.SetImageType(ImageType::Filled);
+  struct Case {
+    FillMethod method;
+    int origin;
+    bool clockwise;
+    float amount;
+  };
+  for (const Case& c : {Case{FillMethod::Horizontal, 0, true, 0.3f}, Case{FillMethod::Vertical, 1, true, 0.7f},
+                        Case{FillMethod::Radial360, 0, true, 0.25f}, Case{FillMethod::Radial360, 2, false, 0.5f},
+                        Case{FillMethod::Radial360, 3, true, 1.f}, Case{FillMethod::Radial360, 1, true, 0.f}}) {
+    img.SetFillMethod(c.method);
+    img.SetFillOrigin(c.origin);
+    img.SetFillClockwise(c.clockwise);
+    img.SetFillAmount(c.amount);
+    SCOPED_TRACE(static_cast<int>(c.method) * 10 + c.origin);
+    EXPECT_NEAR(Area(Draw()), 100.f * 200.f * c.amount, 1.f);  // radial: amounts at whole quarters only
+  }
+  // A clockwise quarter from the bottom is the bottom-left quarter of the rect.
+  img.SetFillMethod(FillMethod::Radial360);
+  img.SetFillOrigin(0);
+  img.SetFillClockwise(true);
+  img.SetFillAmount(0.25f);
+  for (const UiVertex& v : Draw().vertices) {
+    EXPECT_LE(v.position.x, 540.f + 1e-3f);
+    EXPECT_LE(v.position.y, 960.f + 1e-3f);
+  }
+  // Horizontal from the right edge: the quad hugs the right side.
+  img.SetFillMethod(FillMethod::Horizontal);
+  img.SetFillOrigin(1);
+  img.SetFillAmount(0.5f);
+  EXPECT_NEAR(Draw().vertices.at(0).position.x, 540.f, 1e-3f);
+}
+
+TEST_F(DrawList, PreserveAspectFitsTheSpriteInsideTheRect) {
+  GameObject& canvas = MakeCanvas();
+  Image& img = MakeImage(canvas, "Icon", {540, 960}, {400, 100});
+  auto bitmap = std::make_shared<Bitmap>(Bitmap::Format::RGBA8, 64, 32);  // 2:1
+  std::unique_ptr<Sprite> sprite = Sprite::FromBitmap(bitmap);
+  img.SetSprite(sprite.get());
+  img.SetPreserveAspect(true);
+  const UiCanvasDraw& d = Draw();
+  ASSERT_EQ(d.vertices.size(), 4u);
+  EXPECT_NEAR(d.vertices[2].position.x - d.vertices[0].position.x, 200.f, 1e-3f);
+  EXPECT_NEAR(d.vertices[2].position.y - d.vertices[0].position.y, 100.f, 1e-3f);
+  EXPECT_NEAR((d.vertices[2].position.x + d.vertices[0].position.x) / 2, 540.f, 1e-3f) << "centred by the pivot";
+  EXPECT_EQ(d.batches.at(0).bitmap, bitmap.get());
 }
 
 }  // namespace
