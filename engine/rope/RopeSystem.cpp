@@ -8,7 +8,6 @@
 #include "engine/rope/Rope.h"
 #include "engine/rope/RopeCursor.h"
 #include "engine/rope/RopeRenderer.h"
-#include "engine/rope/RopeRenderer.h"
 #include "engine/rope/RopeRig.h"
 
 #include <algorithm>
@@ -27,7 +26,6 @@ void RegisterRopeTypes() {
   r.Register<RopeCursor>("engine::RopeCursor");
   r.Register<ParticleAttachment>("engine::ParticleAttachment");
   r.Register<RopeRig>("engine::rope::RopeRig");
-  r.Register<RopeRenderer>("engine::RopeRenderer");
   r.Register<RopeRenderer>("engine::RopeRenderer");
 }
 
