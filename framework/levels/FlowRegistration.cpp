@@ -6,6 +6,7 @@
 #include "framework/levels/FirstScene.h"
 #include "framework/levels/SceneProgression.h"
 #include "framework/levels/UtilitySystems.h"
+#include "framework/samples/DevAids.h"
 #include "framework/samples/Example.h"
 #include "framework/samples/MoneyExample.h"
 #include "framework/ui/ClickTutoralUi.h"
@@ -79,6 +80,8 @@ void RegisterFlowTypes() {
   r.Register<Example>("Project::Scripts::Example::Example");
   r.Method<Example>("OnWin", &Example::OnWin);
   r.Method<Example>("OnFail", &Example::OnFail);
+  r.Register<Project::Scripts::DebugPath>("Project::Scripts::DebugPath");
+  r.Register<Project::Scripts::Dev>("Project::Scripts::Dev");
 }
 
 }  // namespace Template::Scripts::Levels

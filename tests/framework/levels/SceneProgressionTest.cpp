@@ -10,6 +10,7 @@
 #include "framework/Registration.h"
 #include "game/Registration.h"
 #include "utils/Registration.h"
+#include "framework/levels/AttributionSettings.h"
 #include "framework/levels/SceneProgression.h"
 
 #include <set>
@@ -88,6 +89,35 @@ TEST_F(SceneProgressionTest, FreshInstallBootsLevelOneThenNextAndReplayKeepTheSt
   EXPECT_EQ(ProgressionEvents(), (std::vector<std::string>{"Start:0001", "Complete:0001", "Start:0002",
                                                            "Undefined:0002", "Start:0002"}));
   EXPECT_EQ(CountCalls("progression", "init"), 1) << "initialised once per process, not per scene";
+}
+
+TEST_F(SceneProgressionTest, TheBootStartsTheAttributionSdkOnlyWithAWellFormedTokenAndActivatesASocialSdkAlreadyUp) {
+  using Template::Scripts::FirstScene::SetAttributionAppTokenForTests;
+  engine::log::Capture cap;
+  SetAttributionAppTokenForTests("k3xq9v2m7p0a");
+  Launch();
+  ASSERT_EQ(CountCalls("attribution", "start"), 1);
+  for (const auto& l : SdkLines())
+    if (l["sdk"] == "attribution") {
+      EXPECT_EQ(l["appToken"], "k3xq********");
+      EXPECT_EQ(l["environment"], "production");
+      EXPECT_EQ(l["logLevel"], "info");
+      EXPECT_EQ(l["allowSuppressLogLevel"], true);
+      EXPECT_EQ(l["sendInBackground"], true);
+    }
+
+  // A second launch in the same process finds the social SDK up and activates the app instead.
+  SetAttributionAppTokenForTests("NOT-A-TOKEN!");
+  Launch();
+  EXPECT_EQ(CountCalls("social", "init"), 1);
+  EXPECT_EQ(CountCalls("social", "activateApp"), 1);
+  EXPECT_EQ(CountCalls("attribution", "start"), 1) << "a malformed token leaves the SDK off";
+  EXPECT_EQ(cap.count(engine::log::Level::Warning, "attribution app token NOT-********"), 1);
+  for (const auto& e : cap.entries()) {
+    EXPECT_EQ(e.text.find("9v2m7p0a"), std::string::npos) << e.text;
+    EXPECT_EQ(e.text.find("A-TOKEN!"), std::string::npos) << e.text;
+  }
+  SetAttributionAppTokenForTests("");
 }
 
 TEST_F(SceneProgressionTest, AfterTheLastLevelNextIsRandomAndALaterBootReturnsToTheLastLevel) {

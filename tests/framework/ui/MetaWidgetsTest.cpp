@@ -13,6 +13,7 @@
 #include "framework/ui/ClickTutoralUi.h"
 #include "framework/ui/StartMenu.h"
 #include "framework/ui/UiProgressView.h"
+#include "framework/samples/DevAids.h"
 #include "framework/utils/UiHelper.h"
 #include "tests/engine/ui/UiTestSupport.h"
 #include "tests/support/TempContentFolder.h"
@@ -212,6 +213,22 @@ TEST_F(MetaWidgetsTest, ThePointerIsOnTheInterfaceOnlyOverAnElement) {
   EXPECT_FALSE(Utils::UiHelper::IsOnUi());
   EXPECT_TRUE(Utils::UiHelper::RaycastMouse().empty());
   EXPECT_EQ(&Utils::UiHelper::RaycastMouse(), &Utils::UiHelper::RaycastMouse()) << "one shared list";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DevAidsTest, ADebugPathJoinsConsecutiveChildrenInRed) {
+  engine::World world;
+  auto& path = world.CreateGameObject("Path").AddComponent<Project::Scripts::DebugPath>();
+  EXPECT_TRUE(path.Segments().empty());
+  for (float x : {0.f, 1.f, 3.f}) world.CreateGameObject("P", &path.transform()).transform().SetPosition({x, 0, 0});
+  const auto segments = path.Segments();
+  ASSERT_EQ(segments.size(), 2u);
+  EXPECT_EQ(segments[1].from, engine::Vector3(1, 0, 0));
+  EXPECT_EQ(segments[1].to, engine::Vector3(3, 0, 0));
+  EXPECT_EQ(segments[0].color, engine::Color(1, 0, 0, 1));
 }
 
 }  // namespace
