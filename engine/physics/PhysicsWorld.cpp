@@ -203,8 +203,10 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
   for (auto& s : scenes_) s->RayHits(ToBt(origin), ToBt(origin + d * len), f, false, hits);
   SortByDistance(hits);
   // One hit per collider (the nearest).
-  for (auto& [fraction, h] : hits)
+  for (const auto& entry : hits) {
+    const RaycastHit& h = entry.second;  // a named reference: clang 14 cannot capture a structured binding
     if (std::none_of(out.begin(), out.end(), [&](const RaycastHit& o) { return o.collider == h.collider; })) out.push_back(h);
+  }
   return out;
 }
 
