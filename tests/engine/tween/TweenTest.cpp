@@ -352,5 +352,24 @@ TEST_F(TweenTest, SequenceCompleteRunsWhatIsLeftAndDeadChildrenDropOut) {
   EXPECT_FALSE(s.IsActive());
 }
 
+TEST_F(TweenTest, NestedSequencesAndAYoyoSequencePlayBack) {
+  auto& b = GameObject::Create("B");
+  Sequence inner = tween::NewSequence();
+  inner.Append(tween::MoveLocal(b.transform(), {0, 4, 0}, 1.f).SetEase(Ease::Linear));
+  Sequence outer = tween::NewSequence();
+  outer.Append(tween::MoveLocal(ta(), {2, 0, 0}, 1.f).SetEase(Ease::Linear)).Append(inner);
+  outer.SetLoops(2, LoopType::Yoyo);
+  Frames(15);
+  EXPECT_NEAR(ta().localPosition().x, 2.f, kTol);
+  EXPECT_NEAR(b.transform().localPosition().y, 2.f, kTol);
+  Frames(10);  // 2.5 s: half-way back through the inner sequence
+  EXPECT_NEAR(b.transform().localPosition().y, 2.f, 1e-3f);
+  Frames(16);
+  EXPECT_NEAR(ta().localPosition().x, 0.f, 1e-3f);
+  EXPECT_NEAR(b.transform().localPosition().y, 0.f, 1e-3f);
+  EXPECT_FALSE(outer.IsActive());
+  EXPECT_FALSE(inner.IsActive());
+}
+
 }  // namespace
 }  // namespace engine
