@@ -194,7 +194,10 @@ void CanvasPass::UpdateDraw(Canvas& c) {
   mesh.Reset();
   const float scale = c.scaleFactor();
   DrawTree(c.gameObject(), 1.f, mesh, scale, d.space == UiSpace::Overlay);
-  ++d.version;
+  // One counter for the process: a canvas made at a freed canvas's address never repeats a
+  // version the renderer has cached for the old one.
+  static std::uint64_t nextVersion = 0;
+  d.version = ++nextVersion;
 }
 
 void CanvasPass::Raycast(Canvas& c, Vector2 screen, std::vector<RaycastResult>& out) {
