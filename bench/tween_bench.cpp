@@ -43,7 +43,6 @@ struct PlainFloat {
   float elapsed = 0;
 };
 
-long long g_steadyAllocations = -1;
 
 void BM_TweenPassPositions(benchmark::State& state) {
   engine::World world;
@@ -57,7 +56,6 @@ void BM_TweenPassPositions(benchmark::State& state) {
     system.AfterRoutines(kDt);
     benchmark::ClobberMemory();
   }
-  g_steadyAllocations = (bench::Allocations() - before);
   state.counters["allocs_per_frame"] =
       static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kCount);
