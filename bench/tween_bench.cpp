@@ -43,7 +43,6 @@ struct PlainFloat {
   float elapsed = 0;
 };
 
-
 void BM_TweenPassPositions(benchmark::State& state) {
   engine::World world;
   auto& system = engine::tween::TweenSystem::Of(world);
