@@ -1,9 +1,10 @@
 // heli-rescue: parses the command line, registers the game's types, builds the App with its window
-// layer and runs it.
+// layer and the game's drivers (the autoplay bot) and runs it.
 #include "engine/app/App.h"
 #include "engine/gl/Gl.h"
 #include "framework/Registration.h"
 #include "game/Registration.h"
+#include "game/bot/Install.h"
 #include "utils/Registration.h"
 
 #include <cstdio>
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
   PellarUtils::RegisterUtilsTypes();
   Template::RegisterFrameworkTypes();
   Project::RegisterGameTypes();
+  Project::Scripts::Bot::InstallAppDrivers(app);  // --autoplay, and the outcome check of a replayed recording
   return app.Run();
 }

@@ -139,7 +139,14 @@ void App::RenderFrame() {
     else
       screenshotFailed_ = true;
   }
-  if (!options_.headless) window_->Present();
+  if (!options_.headless) {
+    window_->Present();
+    if (!firstFramePresented_) {
+      firstFramePresented_ = true;
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - created_).count();
+      log::info("cold start: first frame on screen {:.0f} ms after launch", ms);
+    }
+  }
 }
 
 void App::Feed(const InputEvent& e) { fed_.push_back(e); }
@@ -161,6 +168,7 @@ void App::FeedInput() {
 }
 
 void App::Step() {
+  for (auto& driver : drivers_) driver->BeforeFrame(*this);
   World::FrameHooks hooks;
   hooks.input = [this] { FeedInput(); };
   if (window_) hooks.render = [this] { RenderFrame(); };
@@ -170,6 +178,8 @@ void App::Step() {
 
 bool App::Finished() const {
   if (Application::quitRequested()) return true;
+  for (const auto& driver : drivers_)
+    if (driver->Finished()) return true;
   if (window_ && window_->closeRequested()) return true;
   // Escape (a phone's back key) leaves a windowed run, as a desktop player expects.
   if (window_ && !options_.headless && input_.keyDown(KeyCode::Escape)) return true;
@@ -182,6 +192,7 @@ void App::Finish() {
   if (window_ && !options_.screenshot.empty() && !screenshotDone_)
     log::warning("--screenshot: the run ended at game time {:.3f} s, before --at {}: no PNG is written",
                  world_->time().time, options_.screenshotAt);
+  for (auto& driver : drivers_) driver->AtEnd(*this);
   if (recorder_) recorder_->Save(options_.record);
   if (!options_.dump.empty()) {
     nlohmann::json dump = content::DumpScene(*world_);
@@ -197,7 +208,10 @@ int App::Run() {
     Start();
     while (!Finished()) Step();
     Finish();
-    return screenshotFailed_ ? 1 : 0;
+    if (screenshotFailed_) return 1;
+    for (const auto& driver : drivers_)
+      if (int code = driver->ExitCode()) return code;
+    return 0;
   } catch (const content::ContentError& e) {
     log::error("{}", e.what());
   } catch (const InputScriptError& e) {

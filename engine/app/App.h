@@ -14,6 +14,26 @@
 
 namespace engine {
 
+class App;
+
+// What a layer above plugs into a run (the game's autoplay bot, the outcome check of a replayed
+// recording): asked once before every frame and once when the run ends. The engine knows nothing
+// of what it does.
+class AppDriver {
+ public:
+  virtual ~AppDriver() = default;
+  // Before each frame (the first one included): read the world, App::Feed() this frame's events,
+  // Application::Quit() to end the run. A content::ContentError thrown here ends the run with exit
+  // code 2 and its message.
+  virtual void BeforeFrame(App& app) = 0;
+  // After the last frame, before --dump and --record are written (App::recorder() takes notes).
+  virtual void AtEnd(App& app) { (void)app; }
+  // Whether the run should end now (checked after every frame, like --frames).
+  virtual bool Finished() const { return false; }
+  // The exit code the run should end with when nothing else failed (0: no opinion).
+  virtual int ExitCode() const { return 0; }
+};
+
 class App {
  public:
   explicit App(AppOptions options);
@@ -27,8 +47,8 @@ class App {
   // One frame: of options().dt seconds headless, of the wall time since the last frame in a window
   // (paced to Application::targetFrameRate, or to 60 per second when the window has no vsync).
   void Step();
-  // Whether --frames / --seconds is reached, the game asked to quit, the window was closed or, in a
-  // window, Escape was pressed.
+  // Whether --frames / --seconds is reached, the game asked to quit, a driver is done, the window
+  // was closed or, in a window, Escape was pressed.
   bool Finished() const;
   // Writes --dump and --record.
   void Finish();
@@ -46,6 +66,10 @@ class App {
   void SetWindowFactory(WindowFactory factory) { windowFactory_ = std::move(factory); }
   // The open window or offscreen view, if any.
   AppWindow* window() const { return window_.get(); }
+  // Plugs a driver in (before Start); drivers run in the order they were added.
+  void AddDriver(std::unique_ptr<AppDriver> driver) { drivers_.push_back(std::move(driver)); }
+  // The --record recorder, when this run records.
+  InputRecorder* recorder() { return recorder_ ? &*recorder_ : nullptr; }
 
  private:
   void FeedInput();
@@ -65,6 +89,9 @@ class App {
   bool screenshotDone_ = false;
   bool screenshotFailed_ = false;  // SaveScreenshot said no (it logged why)
   std::optional<std::chrono::steady_clock::time_point> lastFrame_;
+  std::vector<std::unique_ptr<AppDriver>> drivers_;
+  std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
+  bool firstFramePresented_ = false;
 };
 
 // Registers every engine component and asset type with the content registry (idempotent).

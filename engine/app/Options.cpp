@@ -71,6 +71,11 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
   cli.add_option("--log-level", o.logLevel, "debug, info, warning, error or off")
       ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
   cli.add_option("--screen", screen, "Headless screen size WxH (default 1080x1920)");
+  cli.add_option("--autoplay", o.autoplay,
+                 "A bot plays the loaded level through pointer events: win or lose (with --record, what it "
+                 "played is written as an input script)")
+      ->check(CLI::IsMember({"win", "lose"}))
+      ->excludes(cli.get_option("--input"));
   cli.set_version_flag("--version", std::string("heli-rescue ") + kVersion, "Print the version and exit");
 
   try {

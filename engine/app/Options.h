@@ -23,6 +23,7 @@ struct AppOptions {
   std::string logLevel = "info";
   int screenWidth = 1080;
   int screenHeight = 1920;
+  std::string autoplay;           // "win" or "lose": a bot plays the loaded levels (empty: off)
 };
 
 struct ParseResult {

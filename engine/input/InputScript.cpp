@@ -228,7 +228,15 @@ std::string InputRecorder::Text() const {
       out += fmt::format("{} {} {}\n", formatTime(e.time), verb, KeyName(e.key));
     }
   }
+  for (const std::string& note : notes_) out += "# " + note + "\n";
   return out;
+}
+
+void InputRecorder::AddNote(std::string_view note) {
+  std::string line(note);
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  notes_.push_back(std::move(line));
 }
 
 void InputRecorder::Save(const std::filesystem::path& path) const {

@@ -119,9 +119,13 @@ class InputRecorder {
   void Save(const std::filesystem::path& path) const;
 
   const std::vector<InputEvent>& events() const { return events_; }
+  // A comment line written after the events ("# " + note; line breaks become spaces): what a
+  // tool wants a replay to know, such as how the recorded run ended.
+  void AddNote(std::string_view note);
 
  private:
   std::vector<InputEvent> events_;
+  std::vector<std::string> notes_;
 };
 
 }  // namespace engine

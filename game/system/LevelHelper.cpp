@@ -44,6 +44,7 @@ engine::Routine LevelHelper::Timer(engine::Ref<Helicopter::Helicopter> helicopte
   if (!helicopter || _isFinished) co_return;
   if (SignalBus) SignalBus->Fire(FinishSignal{.IsWin = true, .AmountOfPoints = kWinPoints, .ShowPoints = true});
   _isFinished = true;
+  _won = true;
 }
 
 General::CharacterHandler* LevelHelper::CharacterOf(engine::Collider& collider) {

@@ -34,6 +34,8 @@ class LevelHelper : public Template::Scripts::DI::InjectedMono {
   void AddEnterTriggerCollider(engine::Collider& collider);
 
   bool isFinished() const { return _isFinished; }
+  // Finished by the climb (false while playing and after a loss).
+  bool isWon() const { return _won; }
   std::int32_t distanceWin() const { return _distanceWin; }
   // Parts of the character that owns `collider` now counted as outside.
   int OutsideCount(const General::CharacterHandler* character) const;
@@ -51,6 +53,7 @@ class LevelHelper : public Template::Scripts::DI::InjectedMono {
   engine::Ref<Helicopter::Helicopter> _helicopter;
   engine::RoutineHandle _routine;
   bool _isFinished = false;
+  bool _won = false;
 };
 
 }  // namespace Project::Scripts::System

@@ -1,0 +1,95 @@
+#pragma once
+// The autoplay bot behind `heli-rescue --autoplay win|lose`. It plays the loaded level the way a
+// finger does: every frame it reads the scene (LevelParts.h: where the rope heads, connectors, fly
+// button and screens are on screen, whether a head follows the finger or sits on a connector,
+// whether the level is over) and feeds the app that frame's pointer down, move or up, which the app
+// applies and records exactly like a player's input. It never calls gameplay code.
+//
+// One level per run:
+//   1. wait through the boot scene; a scene that is not a level is a content error (exit code 2);
+//   2. tap the start menu, then wait until the camera has come to rest;
+//   3. drag each head of the plan (Placement.h: level ropes to win, one rope at an end to lose) onto
+//      its connector: down on the head, one move a frame toward the connector's screen point at the
+//      head's own height, up once it is over it; a head that was not picked or not attached is
+//      tried again;
+//   4. once the ropes have tightened and the fly button shows, hold it until the level ends;
+//   5. press the finish screen's button, and end the run once the scene it loads has come.
+// The run's exit code is 3 when the level ended otherwise than asked, or did not end within
+// kGiveUpSeconds of the start tap. With --record the script gets a closing note with the outcome
+// (see Outcome.h), which a replay compares against.
+#include "engine/app/App.h"
+#include "game/bot/LevelParts.h"
+#include "game/bot/Outcome.h"
+#include "game/bot/Placement.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Project::Scripts::Bot {
+
+class AutoplayBot : public engine::AppDriver {
+ public:
+  enum class Goal { Win, Lose };
+  explicit AutoplayBot(Goal goal) : goal_(goal) {}
+
+  void BeforeFrame(engine::App& app) override;
+  void AtEnd(engine::App& app) override;
+  bool Finished() const override { return phase_ == Phase::Done; }
+  int ExitCode() const override { return exitCode_; }
+
+  // How the level ended (empty until it has).
+  const std::optional<Outcome>& outcome() const { return outcome_; }
+
+  // Game seconds from the start tap after which the bot gives up on the level.
+  static constexpr double kGiveUpSeconds = 150;
+
+ private:
+  enum class Phase { FindLevel, TapStart, Settle, Drag, Tighten, Hold, AwaitScreen, AwaitNextScene, Done };
+  enum class DragStep { Pick, CheckPick, Move, Hover, Dropped, Recover };
+
+  void Play(engine::App& app, double now);
+  void DragFrame(engine::App& app, double now);
+  void Down(engine::App& app, const engine::Vector2& at);
+  void MoveTo(engine::App& app, const engine::Vector2& at);
+  void Up(engine::App& app, const engine::Vector2& at);
+  void Enter(Phase phase, double now);
+  void GiveUp(const std::string& why);
+  void NextPick(double now);
+
+  Goal goal_;
+  Phase phase_ = Phase::FindLevel;
+  double phaseStart_ = 0;
+  double startTap_ = 0;
+  LevelParts parts_;
+  std::string scenePath_;
+  int buildIndex_ = 0;
+  engine::Ref<engine::GameObject> bootMarker_;  // an object of the boot scene while waiting it out
+
+  // A tap in progress: the up goes out the frame after the down.
+  std::optional<engine::Vector2> pendingUp_;
+
+  // The camera's last pose and how many frames it has kept it.
+  engine::Vector3 cameraPos_{0.f}, cameraRot_{0.f};
+  int cameraStill_ = 0;
+
+  std::vector<Pick> plan_;
+  std::size_t pick_ = 0;
+  DragStep step_ = DragStep::Pick;
+  double stepStart_ = 0;
+  int tries_ = 0;
+  int stepFrames_ = 0;
+  engine::Vector2 pointer_{0.f};
+  double lastAttach_ = 0;
+
+  // The finish screen's button and how many frames its place has held still.
+  engine::Vector2 buttonAt_{0.f};
+  int buttonStill_ = 0;
+  engine::Ref<System::LevelHelper> playedLevel_;
+
+  std::optional<Outcome> outcome_;
+  std::string failure_;
+  int exitCode_ = 0;
+};
+
+}  // namespace Project::Scripts::Bot
