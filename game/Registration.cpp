@@ -1,7 +1,10 @@
 #include "game/Registration.h"
 
 #include "engine/content/Registry.h"
+#include "game/camera/CameraRegistration.h"
 #include "game/system/GameplayRegistration.h"
+#include "game/tutorial/TutorialRegistration.h"
+#include "game/ui/UiRegistration.h"
 
 namespace Project {
 
@@ -11,6 +14,9 @@ void RegisterGameTypes() {
   done = true;
   // Each area of the game registers its own types here.
   RegisterGameplayTypes();
+  RegisterCameraTypes();
+  RegisterUiTypes();
+  RegisterTutorialTypes();
 }
 
 }  // namespace Project

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace Project {
+// Registers the tutorial cursor and its points.
+void RegisterTutorialTypes();
+}  // namespace Project
