@@ -1,10 +1,15 @@
 #pragma once
-// The renderer's shader programs (GLSL 330 core): the lit surface shader (Lambert with a
+// The renderer's shader programs (GLSL 3.30 core, or ES 3.00 in the browser): the lit surface shader (Lambert with a
 // hemisphere ambient, directional lights, one shadow map with PCF) and the depth-only shader of
 // the shadow pass. A compile or link failure throws std::runtime_error with the driver's log.
 #include <string>
 
 namespace engine::gl {
+
+// What every shader source is compiled after, chosen when the engine is built: GLSL 3.30 core on
+// the desktop, GLSL ES 3.00 at high precision in the browser (WebGL 2). The sources themselves are
+// one text for both, written without a #version line.
+extern const char* const kShaderPrelude;
 
 // Most directional lights a surface is lit by (the brightest first).
 inline constexpr int kMaxDirectionalLights = 4;

@@ -14,8 +14,7 @@ namespace engine::gl {
 
 namespace {
 
-const char* kUiVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* kUiVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProjection;
@@ -29,8 +28,7 @@ void main() {
 )";
 
 // Alpha8 textures are swizzled to (1, 1, 1, coverage), so one multiply serves both formats.
-const char* kUiFragment = R"(#version 330 core
-in vec2 vUv;
+const char* kUiFragment = R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 fragColor;
@@ -211,22 +209,40 @@ unsigned UiPass::TextureOf(const ui::Bitmap* bitmap) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#ifndef __EMSCRIPTEN__
     if (alpha) {
       const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
       glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     }
+#endif
   } else {
     glBindTexture(GL_TEXTURE_2D, t.texture);
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+  // WebGL 2 has no texture swizzle: coverage goes up as (1, 1, 1, coverage) texels instead.
+  const std::uint8_t* pixels = bitmap->pixels().data();
+  if (alpha) {
+    expanded_.resize(bytes * 4);
+    for (std::size_t i = 0; i < bytes; ++i) {
+      expanded_[4 * i] = expanded_[4 * i + 1] = expanded_[4 * i + 2] = 255;
+      expanded_[4 * i + 3] = pixels[i];
+    }
+    pixels = expanded_.data();
+  }
+  const GLenum format = GL_RGBA;
+  const GLenum internalFormat = GL_RGBA8;
+#else
+  const std::uint8_t* pixels = bitmap->pixels().data();
   const GLenum format = alpha ? GL_RED : GL_RGBA;
+  const GLenum internalFormat = alpha ? GL_R8 : GL_RGBA8;
+#endif
   // Rows are bottom-up in the bitmap as in GL: row 0 is texture coordinate 0.
   if (t.width == bitmap->width() && t.height == bitmap->height())
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bitmap->width(), bitmap->height(), format, GL_UNSIGNED_BYTE,
-                    bitmap->pixels().data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bitmap->width(), bitmap->height(), format, GL_UNSIGNED_BYTE, pixels);
   else
-    glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, bitmap->width(), bitmap->height(), 0, format,
-                 GL_UNSIGNED_BYTE, bitmap->pixels().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, bitmap->width(), bitmap->height(), 0, format, GL_UNSIGNED_BYTE,
+                 pixels);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   t.width = bitmap->width();
   t.height = bitmap->height();

@@ -70,6 +70,9 @@ class UiPass final : public RenderFeature {
   std::vector<const Camera*> camerasDrawn_;
   std::unordered_map<const ui::UiCanvasDraw*, GpuList> lists_;
   std::unordered_map<std::uint64_t, GpuTexture> textures_;
+#ifdef __EMSCRIPTEN__
+  std::vector<std::uint8_t> expanded_;  // coverage bitmaps as RGBA for WebGL 2, which cannot swizzle
+#endif
   std::uint64_t frame_ = 0;
   int drawCalls_ = 0;
   int canvasesDrawn_ = 0;

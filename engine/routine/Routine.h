@@ -34,7 +34,7 @@
 // Single-threaded: a Scheduler and the handles to its routines belong to the thread that runs frames.
 // Resume() called from inside a routine (or from a destructor that a stop runs) does nothing, and a
 // Scheduler must not be destroyed from inside one of its routines.
-#include <coroutine>
+#include "engine/routine/Coroutine.h"
 #include <cstddef>
 #include <cstdint>
 #include <functional>

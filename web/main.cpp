@@ -1,0 +1,141 @@
+// heli-rescue in a browser: the page's address becomes the command line (web/UrlOptions.h), the
+// game's types are registered and its drivers (the autoplay bot) plugged in as in the native main,
+// and the App runs one frame per animation frame of the page (emscripten_set_main_loop).
+//
+// The data directory is /data, which web/pre.js keeps in IndexedDB. With `headless` in the address
+// the run keeps the native headless run's fixed frame time and draws nothing, stepping as many
+// frames as fit in a slice of each animation frame: what the simulation costs in the browser.
+// When the run ends, "web: run ended …" is logged with its game time, frames and wall time, and
+// the page is told (Module.heliRunEnded).
+#include "engine/app/App.h"
+#include "engine/core/Log.h"
+#include "engine/web/Web.h"
+#include "framework/Registration.h"
+#include "game/Registration.h"
+#include "game/bot/Install.h"
+#include "utils/Registration.h"
+#include "web/UrlOptions.h"
+
+#include <emscripten.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kDataDir = "/data";
+// How much of each animation frame a headless run may take.
+constexpr std::chrono::milliseconds kHeadlessSlice{12};
+
+EM_JS(char*, heli_location_search, (), {
+  var s = (typeof location !== "undefined" && location.search) ? location.search : "";
+  var n = lengthBytesUTF8(s) + 1;
+  var p = _malloc(n);
+  stringToUTF8(s, p, n);
+  return p;
+});
+
+// Tells the page: a message for a person (bad address, bad content), the first frame drawn, the end.
+EM_JS(void, heli_page_error, (const char* text), {
+  if (Module.heliPageError) Module.heliPageError(UTF8ToString(text));
+});
+EM_JS(void, heli_page_first_frame, (), {
+  if (Module.heliFirstFrame) Module.heliFirstFrame();
+});
+EM_JS(void, heli_page_ended, (double gameSeconds, double wallSeconds, double frames), {
+  if (Module.heliRunEnded) Module.heliRunEnded({gameSeconds : gameSeconds, wallSeconds : wallSeconds, frames : frames});
+});
+
+using Clock = std::chrono::steady_clock;
+
+struct WebRun {
+  std::unique_ptr<engine::App> app;
+  bool headless = false;
+  long long frames = 0;
+  Clock::time_point started;
+  bool ended = false;
+};
+
+void End(WebRun& run) {
+  run.ended = true;
+  emscripten_cancel_main_loop();
+  try {
+    run.app->Finish();
+  } catch (const std::exception& e) {
+    engine::log::error("{}", e.what());
+  }
+  const double wall = std::chrono::duration<double>(Clock::now() - run.started).count();
+  const double game = run.app->world().time().time;
+  engine::log::info("web: run ended: {:.3f} s of game time in {} frames, {:.3f} s of wall time ({:.2f} game s per wall s)",
+                    game, run.frames, wall, wall > 0 ? game / wall : 0.0);
+  heli_page_ended(game, wall, static_cast<double>(run.frames));
+}
+
+void Frame(void* arg) {
+  WebRun& run = *static_cast<WebRun*>(arg);
+  if (run.ended) return;
+  const Clock::time_point sliceEnd = Clock::now() + kHeadlessSlice;
+  try {
+    do {
+      if (run.app->Finished()) {
+        End(run);
+        return;
+      }
+      run.app->Step();
+      if (++run.frames == 1 && !run.headless) heli_page_first_frame();
+    } while (run.headless && Clock::now() < sliceEnd);
+  } catch (const std::exception& e) {
+    engine::log::error("{}", e.what());
+    heli_page_error(e.what());
+    End(run);
+  }
+}
+
+}  // namespace
+
+int main() {
+  char* search = heli_location_search();
+  web::UrlArguments url = web::ArgumentsFromQuery(search ? search : "");
+  std::free(search);
+
+  std::vector<std::string> args = {"heli-rescue", std::string("--data-dir=") + kDataDir};
+  args.insert(args.end(), url.arguments.begin(), url.arguments.end());
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+
+  engine::AppOptions options;
+  engine::ParseResult parsed = engine::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options);
+  if (parsed.kind == engine::ParseResult::Kind::Exit) {
+    engine::log::error("{}", parsed.message);
+    heli_page_error(parsed.message.c_str());
+    return parsed.exitCode;
+  }
+
+  static WebRun run;  // lives as long as the page: main returns while the frames go on
+  const bool wantsWindow = !options.headless;
+  run.headless = options.headless;
+  run.app = std::make_unique<engine::App>(std::move(options));
+  for (const std::string& w : url.warnings) engine::log::warning("web: {}", w);
+  engine::web::Install(*run.app);
+  PellarUtils::RegisterUtilsTypes();
+  Template::RegisterFrameworkTypes();
+  Project::RegisterGameTypes();
+  Project::Scripts::Bot::InstallAppDrivers(*run.app);  // --autoplay, as in the native main
+  run.started = Clock::now();
+  try {
+    run.app->Start();
+  } catch (const std::exception& e) {
+    engine::log::error("{}", e.what());
+    heli_page_error(e.what());
+    return 2;
+  }
+  if (wantsWindow && !run.app->window()) {  // the App said why
+    heli_page_error("This browser cannot draw the game: it gives no WebGL 2.");
+    return 1;
+  }
+  emscripten_set_main_loop_arg(&Frame, &run, 0, false);
+  return 0;
+}
