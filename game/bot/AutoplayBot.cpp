@@ -25,6 +25,8 @@ constexpr float kOverConnector = 0.05f;
 // Frames the finger rests over the connector before lifting: the head's trigger contact with the
 // connector is seen in the next physics steps.
 constexpr int kHoverFrames = 3;
+constexpr double kHoverSeconds = 0.5;
+constexpr double kLiftSeconds = 0.1;
 // Frames the camera (and the finish screen's button) must hold still before the bot acts.
 constexpr int kStillFrames = 10;
 // Tries per rope before the bot gives up on the level.
@@ -153,8 +155,10 @@ void AutoplayBot::Play(engine::App& app, double now) {
     case Phase::Settle: {
       const bool menuGone = !parts_.startMenu || !parts_.startMenu->gameObject().activeInHierarchy();
       if (engine::Camera* cam = engine::Camera::main()) {
+        // Counted from the level start on: the camera only sets off once the menu has gone.
         const engine::Vector3 pos = cam->transform().position(), rot = cam->transform().eulerAngles();
-        cameraStill_ = Near(pos, cameraPos_, 1e-4f) && Near(rot, cameraRot_, 1e-3f) ? cameraStill_ + 1 : 0;
+        const bool still = menuGone && Near(pos, cameraPos_, 1e-4f) && Near(rot, cameraRot_, 1e-3f);
+        cameraStill_ = still ? cameraStill_ + 1 : 0;
         cameraPos_ = pos;
         cameraRot_ = rot;
       }
@@ -268,24 +272,38 @@ void AutoplayBot::DragFrame(engine::App& app, double now) {
     }
     case DragStep::CheckPick:
       if (Dragged(*head)) {
-        step_ = DragStep::Move;
+        step_ = DragStep::Lift;
+        stepStart_ = now;
         stepFrames_ = 0;
       } else {
         Up(app, pointer_);
         retry("could not pick up");
       }
       return;
+    case DragStep::Lift:
+      // The finger holds still on the picked head a moment, as a player's does, while the head
+      // rises to its travel height: a rope dragged sideways in the very frames after the pick-up
+      // can leave the rope simulation unstable once the load is lifted.
+      if (now - stepStart_ >= kLiftSeconds) step_ = DragStep::Move;
+      return;
     case DragStep::Move: {
-      if (GroundDistance(headAt, connectorAt) < kOverConnector || ++stepFrames_ > 600) {
+      // The finger goes onto the connector as the player sees it; the head follows at its travel
+      // height until it stops, which is over the connector or within its reach.
+      const bool stopped = stepFrames_ > 1 && Near(headAt, lastHead_, 1e-3f);
+      lastHead_ = headAt;
+      if (GroundDistance(headAt, connectorAt) < kOverConnector || stopped || ++stepFrames_ > 600) {
         step_ = DragStep::Hover;
         stepFrames_ = 0;
+        stepStart_ = now;
         return;
       }
-      if (auto at = ScreenOfWorld(engine::Vector3(connectorAt.x, headAt.y, connectorAt.z))) MoveTo(app, *at);
+      if (auto at = ScreenOfWorld(connectorAt)) MoveTo(app, *at);
       return;
     }
     case DragStep::Hover:
-      if (++stepFrames_ >= kHoverFrames) {
+      // The finger rests over the connector as a player's does, while the rope pays out to the head
+      // and the head's contact with the connector is seen in the physics steps.
+      if (++stepFrames_ >= kHoverFrames && now - stepStart_ >= kHoverSeconds) {
         Up(app, pointer_);
         step_ = DragStep::Dropped;
       }

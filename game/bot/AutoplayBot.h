@@ -9,9 +9,8 @@
 //   1. wait through the boot scene; a scene that is not a level is a content error (exit code 2);
 //   2. tap the start menu, then wait until the camera has come to rest;
 //   3. drag each head of the plan (Placement.h: level ropes to win, one rope at an end to lose) onto
-//      its connector: down on the head, one move a frame toward the connector's screen point at the
-//      head's own height, up once it is over it; a head that was not picked or not attached is
-//      tried again;
+//      its connector: down on the head, moves onto the connector's screen point, a rest there while
+//      the rope pays out, up; a head that was not picked or not attached is tried again;
 //   4. once the ropes have tightened and the fly button shows, hold it until the level ends;
 //   5. press the finish screen's button, and end the run once the scene it loads has come.
 // The run's exit code is 3 when the level ended otherwise than asked, or did not end within
@@ -46,7 +45,7 @@ class AutoplayBot : public engine::AppDriver {
 
  private:
   enum class Phase { FindLevel, TapStart, Settle, Drag, Tighten, Hold, AwaitScreen, AwaitNextScene, Done };
-  enum class DragStep { Pick, CheckPick, Move, Hover, Dropped, Recover };
+  enum class DragStep { Pick, CheckPick, Lift, Move, Hover, Dropped, Recover };
 
   void Play(engine::App& app, double now);
   void DragFrame(engine::App& app, double now);
@@ -80,6 +79,7 @@ class AutoplayBot : public engine::AppDriver {
   int tries_ = 0;
   int stepFrames_ = 0;
   engine::Vector2 pointer_{0.f};
+  engine::Vector3 lastHead_{0.f};
   double lastAttach_ = 0;
 
   // The finish screen's button and how many frames its place has held still.
