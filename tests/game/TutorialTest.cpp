@@ -1,0 +1,152 @@
+// The hand cursor and the tutorial cursor on the first level: the ring's press and release, the
+// tap tutorial's hand between its points until the first press (stored "Tutorial"), the hold
+// prompt shown and dismissed (stored "TutorialFirstHold"), and a points list too short.
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputState.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "framework/ui/StartMenu.h"
+#include "game/tutorial/ShowHoldTutorial.h"
+#include "game/tutorial/TutorialCursorHandler.h"
+#include "game/tutorial/TutorialPoints.h"
+#include "game/ui/Cursor.h"
+#include "tests/game/LevelFixture.h"
+
+#include <glm/geometric.hpp>
+
+namespace GameTests {
+namespace {
+
+using Project::Scripts::Tutorial::ShowHoldTutorial;
+using Project::Scripts::Tutorial::TutorialPoints;
+using Project::Scripts::Ui::CursorHand::Cursor;
+
+constexpr const char* kTapHand = "/LevelCanvas/GameView/View/TapHand";
+constexpr const char* kHold = "/LevelCanvas/GameView/View/HoldTutorial";
+
+class TutorialTest : public LevelFixture {
+ protected:
+  void SetUp() override {
+    LevelFixture::SetUp();
+    engine::Input::SetCurrent(&input);
+  }
+  void TearDown() override {
+    engine::Input::SetCurrent(nullptr);
+    LevelFixture::TearDown();
+  }
+  void StartLevel() { Get<Template::Scripts::UI::StartMenu::StartMenu>("/LevelCanvas/StartMenu").OnClick(); }
+  void Idle(float seconds) {
+    for (int i = 0; i < std::lround(seconds / kDt); ++i) {
+      input.BeginFrame();
+      Frames(1);
+    }
+  }
+  void Press() {
+    input.BeginFrame();
+    input.PointerDown({540, 1700});
+    Frames(1);
+    input.BeginFrame();
+    input.PointerUp({540, 1700});
+    Frames(1);
+  }
+  bool Shown(const char* path) { return Find(path).activeInHierarchy(); }
+  engine::Vector2 HandAt() { return Find(kTapHand).transform().position(); }
+  static int Pref(const char* key) { return engine::PlayerPrefs::GetInt(key, -999); }
+
+  engine::InputState input;
+};
+
+TEST_F(TutorialTest, TheRingGrowsAndFadesOnAPressAndTurnsBackFromWhereItWasOnARelease) {
+  auto& cursor = Get<Cursor>("/LevelCanvas/GameView/View/HoldTutorial/Hand");
+  StartLevel();  // the in-game view shows
+  Find(kHold).SetActive(true);
+  const engine::Vector2 start = cursor.startRing();
+  ASSERT_GT(start.x, 0.f);
+  EXPECT_EQ(cursor.maxRing(), start * 1.5f);
+  cursor.ClickDown();
+  Idle(0.2f);
+  const engine::Vector2 mid = cursor.ringRect()->sizeDelta();
+  EXPECT_GT(mid.x, start.x);
+  EXPECT_LT(mid.x, start.x * 1.5f);
+  EXPECT_LT(cursor.ringImage()->color().a, 1.f);
+  cursor.ClickUp();
+  Idle(0.2f);
+  EXPECT_LT(cursor.ringRect()->sizeDelta().x, mid.x) << "turned back at once";
+  Idle(0.2f + kDt);
+  EXPECT_EQ(cursor.ringRect()->sizeDelta(), start);
+  EXPECT_FLOAT_EQ(cursor.ringImage()->color().a, 1.f);
+}
+
+TEST_F(TutorialTest, TheTapHandWaitsForTheCameraMovesBetweenItsPointsAndTheFirstPressEndsItForGood) {
+  auto& points = Get<TutorialPoints>("/TutorialPoints");
+  StartLevel();
+  Idle(1.9f);
+  EXPECT_FALSE(Shown(kTapHand)) << "waiting for the camera's connect move";
+  Idle(0.2f);
+  ASSERT_TRUE(Shown(kTapHand));
+  const auto ui = points.UiPoints();
+  ASSERT_EQ(ui.size(), 2u);
+  EXPECT_LT(glm::distance(HandAt(), engine::Vector2(ui[0])), 3.f) << "pressing on the first point";
+  Idle(0.4f + 1.f);
+  EXPECT_LT(glm::distance(HandAt(), engine::Vector2(points.UiPoints()[1])), 3.f) << "lifted over the second";
+  EXPECT_EQ(Pref("Tutorial"), -999);
+  Press();
+  EXPECT_FALSE(Shown(kTapHand));
+  EXPECT_EQ(Pref("Tutorial"), 1);
+  Idle(3.f);
+  EXPECT_FALSE(Shown(kTapHand)) << "the loop was stopped";
+  EXPECT_FALSE(Get<Project::Scripts::Tutorial::TutorialCursorHandler>("/LevelCanvas/GameView").ShowTutorial())
+      << "never again";
+}
+
+TEST_F(TutorialTest, APressWhileTheCameraStillMovesEndsTheTapTutorialBeforeTheHandShows) {
+  StartLevel();
+  Idle(0.5f);
+  Press();
+  EXPECT_EQ(Pref("Tutorial"), 1);
+  Idle(3.f);
+  EXPECT_FALSE(Shown(kTapHand));
+}
+
+TEST_F(TutorialTest, TheHoldPromptShowsOnRequestAndItsDismissalIsStored) {
+  StartLevel();
+  EXPECT_FALSE(Shown(kHold));
+  bus->Fire(ShowHoldTutorial{.Enable = true});
+  EXPECT_TRUE(Shown(kHold));
+  auto& hand = Get<Cursor>("/LevelCanvas/GameView/View/HoldTutorial/Hand");
+  Idle(1.f);
+  EXPECT_GT(hand.ringRect()->sizeDelta().x, hand.startRing().x) << "a long press";
+  Idle(1.2f);
+  EXPECT_LT(hand.ringRect()->sizeDelta().x, hand.maxRing().x) << "and its release";
+  bus->Fire(ShowHoldTutorial{.Enable = false});
+  EXPECT_FALSE(Shown(kHold));
+  EXPECT_EQ(Pref("TutorialFirstHold"), 1);
+  // A dismissal with no prompt shown still stores and hides.
+  engine::PlayerPrefs::DeleteKey("TutorialFirstHold");
+  bus->Fire(ShowHoldTutorial{.Enable = false});
+  EXPECT_EQ(Pref("TutorialFirstHold"), 1);
+}
+
+TEST_F(TutorialTest, TheHelicopterAsksForTheHoldPromptOnAttachUntilItWasDismissed) {
+  StartLevel();
+  Attach(HeadA(), ConnectorA());
+  EXPECT_TRUE(Shown(kHold));
+  Fly(true);
+  EXPECT_FALSE(Shown(kHold));
+  EXPECT_EQ(Pref("TutorialFirstHold"), 1);
+}
+
+TEST_F(TutorialTest, FewerThanTwoPointsEndTheTapLoopWithOneErrorAndTheGameGoesOn) {
+  auto& points = Get<TutorialPoints>("/TutorialPoints");
+  points.points().resize(1);
+  engine::log::Capture cap;
+  StartLevel();
+  Idle(2.5f);
+  EXPECT_EQ(cap.count(engine::log::Level::Error, "the hand needs two"), 1);
+  EXPECT_TRUE(Shown(kTapHand)) << "placed on the first point";
+  Attach(HeadA(), ConnectorA());
+  EXPECT_TRUE(HeadA().IsAttached());
+}
+
+}  // namespace
+}  // namespace GameTests
