@@ -218,7 +218,12 @@ export class Browser {
       if (!this.exited) this.child.kill('SIGKILL');
     }
     await new Promise((r) => (this.exited ? r() : this.child.on('exit', r)));
-    rmSync(this.userDataDir, { recursive: true, force: true });
+    // Chromium's helper processes may still be writing there for a moment after it exits.
+    try {
+      rmSync(this.userDataDir, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    } catch (e) {
+      process.stderr.write(`note: could not remove ${this.userDataDir}: ${e.message}\n`);
+    }
   }
 }
 

@@ -1,0 +1,183 @@
+// The browser build in a real headless Chromium: build/web served on 127.0.0.1, a portrait phone
+// emulated (360×640 CSS pixels at device pixel ratio 2, touch). Each case prints "ok"/"FAIL" and
+// the run ends with "N passed, N failed". Usage: node web/test/web-test.mjs [build/web]
+//
+//   boots        the page fills the phone's screen at its pixels and draws level 1 (a screenshot
+//                with sky, ground and the level's text, not one flat colour)
+//   touch        a tap on the canvas is a touch the game sees (its start menu starts the level)
+//   autoplay win / lose   the bot plays level 1 to the asked outcome, read from the console
+//   reload       the reached level and the preferences are in IndexedDB after a reload
+import { Browser, serve } from './browser.mjs';
+import { resolve } from 'node:path';
+import { writeFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const root = resolve(process.argv[2] || 'build/web');
+const kBoot = 90000;   // wasm compile and the first frame on a busy two-core machine
+const kLevel = 240000; // one bot level at the frame rate software GL manages
+const errors = /^\[error\]|page exception/;
+
+const results = [];
+async function test(name, body) {
+  const started = Date.now();
+  try {
+    await body();
+    results.push(true);
+    console.log(`ok   ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    results.push(false);
+    console.log(`FAIL ${name}: ${e.message}`);
+  }
+}
+
+// Share of pixels of each kind in an RGBA screenshot, and how many distinct colours it has.
+function describe(shot) {
+  let sky = 0, ground = 0, light = 0;
+  const colours = new Set();
+  const n = shot.width * shot.height;
+  for (let i = 0; i < n; ++i) {
+    const r = shot.rgba[4 * i], g = shot.rgba[4 * i + 1], b = shot.rgba[4 * i + 2];
+    if (b > r + 40 && b > g) ++sky;
+    if (g > r + 20 && g > b + 20) ++ground;
+    if (r > 235 && g > 235 && b > 235) ++light;
+    if (i % 7 === 0) colours.add((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+  }
+  return { sky: sky / n, ground: ground / n, light: light / n, colours: colours.size };
+}
+
+// Share of near-white pixels in rows [top, bottom) of a screenshot.
+function lightShare(shot, top, bottom) {
+  let light = 0;
+  for (let y = top; y < bottom; ++y)
+    for (let x = 0; x < shot.width; ++x) {
+      const i = 4 * (y * shot.width + x);
+      if (shot.rgba[i] > 235 && shot.rgba[i + 1] > 235 && shot.rgba[i + 2] > 235) ++light;
+    }
+  return light / (shot.width * (bottom - top));
+}
+
+function check(condition, what) {
+  if (!condition) throw new Error(what);
+}
+
+// "won|lost <scene> at <t> s" from the bot's closing line.
+function outcomeOf(lines) {
+  for (const l of lines) {
+    const m = /autoplay: .*?\b(won|lost) (\S+) at ([\d.]+) s/.exec(l);
+    if (m) return { kind: m[1], text: `${m[1]} ${m[2]} at ${m[3]} s` };
+  }
+  return null;
+}
+
+function nativeOutcome(goal) {
+  const exe = process.env.HELI_NATIVE;
+  if (!exe) throw new Error('HELI_NATIVE names no native heli-rescue to compare with');
+  const dataDir = mkdtempSync(join(tmpdir(), 'heli-web-native-'));
+  try {
+    const run = spawnSync(exe, ['--headless', '--level', '1', '--autoplay', goal, '--data-dir', dataDir],
+      { cwd: resolve(root, '..', '..'), encoding: 'utf8', timeout: 300000 });
+    const end = outcomeOf((run.stderr || '').split('\n'));
+    if (!end) throw new Error(`the native run ended without an outcome (exit ${run.status}): ${(run.stderr || '').slice(-1500)}`);
+    return end;
+  } finally {
+    rmSync(dataDir, { recursive: true, force: true });
+  }
+}
+
+const server = await serve(root);
+let browser;
+try {
+  browser = await Browser.launch();
+  await browser.emulatePhone({ width: 360, height: 640, scale: 2 });
+
+  await test('boots: the page fills a portrait phone screen and draws level 1', async () => {
+    await browser.open(server.url + '?level=1');
+    await browser.waitForLine(/web: first frame drawn/, kBoot, errors);
+    const canvas = await browser.evaluate(
+      '(() => { const c = document.getElementById("canvas"), r = c.getBoundingClientRect();' +
+      ' return [c.width, c.height, r.width, r.height, devicePixelRatio]; })()');
+    check(canvas.join() === '720,1280,360,640,2', `canvas ${canvas.join()}, expected 720,1280,360,640,2 (backing, CSS, ratio)`);
+    await new Promise((r) => setTimeout(r, 1000));  // the interface's first tweens
+    const shot = await browser.screenshot();
+    writeFileSync(resolve(root, '..', 'web-test-boot.png'), shot.png);
+    check(shot.width === 720 && shot.height === 1280, `screenshot ${shot.width}x${shot.height}`);
+    const d = describe(shot);
+    check(d.sky > 0.05, `sky covers ${(100 * d.sky).toFixed(1)}% of the screen`);
+    check(d.ground > 0.05, `ground covers ${(100 * d.ground).toFixed(1)}% of the screen`);
+    check(d.light > 0.002, `white interface text covers ${(100 * d.light).toFixed(2)}% of the screen`);
+    check(d.colours > 200, `only ${d.colours} distinct colours: not a rendered scene`);
+  });
+
+  await test('touch: a tap on the canvas starts the level', async () => {
+    // The start menu's "TAP TO PLAY" stands in white near the bottom; a tap starts the level and
+    // the menu goes, leaving the ground there.
+    const band = (shot) => lightShare(shot, 1060, 1180);
+    const before = band(await browser.screenshot());
+    check(before > 0.02, `no start menu text before the tap (${(100 * before).toFixed(2)}% white)`);
+    for (const type of ['touchStart', 'touchEnd'])
+      await browser.send('Input.dispatchTouchEvent', {
+        type, touchPoints: type === 'touchEnd' ? [] : [{ x: 180, y: 520, id: 1 }],
+      });
+    const start = Date.now();
+    for (;;) {
+      await new Promise((r) => setTimeout(r, 250));
+      const after = band(await browser.screenshot());
+      if (after < before / 4) break;
+      if (Date.now() - start > 20000)
+        throw new Error(`the start menu stayed after the tap (${(100 * after).toFixed(2)}% white)\n${browser.tail()}`);
+    }
+  });
+
+  for (const goal of ['win', 'lose']) {
+    // What the same bot does in the native headless run (HELI_NATIVE) is the reference: the page
+    // must reach the same kind of end, and its headless mode the very same end, to the frame.
+    const reference = nativeOutcome(goal);
+    await test(`autoplay ${goal}: the bot plays level 1 in the page, drawn, to the native run's end (${reference.kind})`, async () => {
+      await browser.open(server.url + `?level=1&autoplay=${goal}`);
+      await browser.waitForLine(/autoplay: .*(as asked|asked to|gave up)/, kLevel);
+      const end = outcomeOf(browser.lines);
+      check(end && end.kind === reference.kind, `the page ${end ? end.text : 'reached no end'}; natively: ${reference.text}\n${browser.tail()}`);
+      if (reference.kind !== (goal === 'win' ? 'won' : 'lost'))
+        console.log(`     note: natively the bot does not ${goal} level 1 either (${reference.text})`);
+      await browser.waitForLine(/web: run ended/, 30000);
+      const shot = await browser.screenshot();
+      writeFileSync(resolve(root, '..', `web-test-${goal}.png`), shot.png);
+      const d = describe(shot);
+      check(d.colours > 100 && d.sky > 0.02, `the last frame has ${d.colours} colours, ${(100 * d.sky).toFixed(1)}% sky`);
+    });
+    await test(`autoplay ${goal}, headless in the page: the same end as natively, to the frame`, async () => {
+      await browser.open(server.url + `?level=1&autoplay=${goal}&headless=1`);
+      await browser.waitForLine(/web: run ended/, kLevel, /page exception/);
+      const end = outcomeOf(browser.lines);
+      check(end && end.text === reference.text, `the page: ${end ? end.text : 'no end'}; natively: ${reference.text}`);
+    });
+  }
+
+  await test('reload: the preferences and the reached level survive in IndexedDB', async () => {
+    await browser.open(server.url + '?level=1&autoplay=win');
+    await browser.waitForLine(/web: run ended/, kLevel, /page exception/);
+    await browser.waitFor('Module.heliDataSynced() && Module.heliSyncs > 0', 20000);
+    const read = 'FS.readFile("/data/prefs.json", { encoding: "utf8" })';
+    const prefs = JSON.parse(await browser.evaluate(read));
+    check(Object.keys(prefs).length > 0, 'the run stored no preferences');
+    await browser.reload();
+    await browser.waitForLine(/web: first frame drawn/, kBoot, errors);
+    const again = JSON.parse(await browser.evaluate(read));
+    check(JSON.stringify(again) === JSON.stringify(prefs), `after the reload ${JSON.stringify(again)}, before ${JSON.stringify(prefs)}`);
+    // The build's first scene opens the level reached: its progression number is the stored count
+    // of finished levels (1 until one is won).
+    const reached = prefs.TotalFinishedScenes ?? 1;
+    await browser.waitForLine(new RegExp(`"progression":"${String(reached).padStart(4, '0')}".*"status":"Start"`), kBoot, errors);
+  });
+} catch (e) {
+  results.push(false);
+  console.log(`FAIL the browser: ${e.message}`);
+} finally {
+  if (browser) await browser.close();
+  await server.close();
+}
+const passed = results.filter(Boolean).length;
+console.log(`${passed} passed, ${results.length - passed} failed`);
+process.exit(passed === results.length ? 0 : 1);
