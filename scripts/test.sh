@@ -9,3 +9,5 @@ cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+# The WebAssembly build in headless Chromium, its bot runs compared with this build's.
+"$root/scripts/web-test.sh" "$build/apps/heli-rescue/heli-rescue"

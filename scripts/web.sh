@@ -6,8 +6,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/web-setup.sh"
-out="$root/build/web"
-tree="$root/build/web-cmake"
+out="${HELI_WEB_OUT:-$root/build/web}"
+tree="${HELI_WEB_TREE:-$root/build/web-cmake}"
 export NODE_PATH=/usr/share/nodejs  # the JS optimizer of -O2 needs Debian's acorn
 start=$(date +%s.%N)
 emcmake cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHELI_WERROR=ON \

@@ -1,0 +1,88 @@
+// The page's address as the game's command line (web/UrlOptions.h), checked natively: the browser
+// build's only outside input that turns into options.
+#include "engine/app/Options.h"
+#include "web/UrlOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct Case {
+  const char* query;
+  Args arguments;
+  std::size_t warnings;
+};
+
+TEST(UrlOptions, QueriesBecomeGluedOptions) {
+  const Case cases[] = {
+      {"?level=1&autoplay=win", {"--level=1", "--autoplay=win"}, 0},
+      {"level=2", {"--level=2"}, 0},
+      {"", {}, 0},
+      {"?", {}, 0},
+      {"?&&level=1&", {"--level=1"}, 0},
+      // A value that spells an option stays the value of its own option.
+      {"?level=--scene%3Dscenes/first.json", {"--level=--scene=scenes/first.json"}, 0},
+      {"?autoplay=win%20--headless", {"--autoplay=win --headless"}, 0},
+      // Links carry other parameters: left out, with a word.
+      {"?utm_source=mail&level=1&scene=x", {"--level=1"}, 2},
+      {"?data-dir=/tmp&level=1", {"--level=1"}, 1},
+      // Given twice: the last value, at the first place.
+      {"?level=1&seed=4&level=3", {"--level=3", "--seed=4"}, 1},
+      {"?headless", {"--headless"}, 0},
+      {"?headless=1&level=1", {"--headless", "--level=1"}, 0},
+      {"?headless=true", {"--headless"}, 0},
+      {"?headless=0", {}, 0},
+      {"?headless=false", {}, 0},
+      {"?headless=yes", {}, 1},
+      {"?log-level=debug&seconds=2.5&frames=10&dt=0.02",
+       {"--log-level=debug", "--seconds=2.5", "--frames=10", "--dt=0.02"}, 0},
+  };
+  for (const Case& c : cases) {
+    const web::UrlArguments got = web::ArgumentsFromQuery(c.query);
+    EXPECT_EQ(got.arguments, c.arguments) << c.query;
+    EXPECT_EQ(got.warnings.size(), c.warnings) << c.query;
+  }
+}
+
+TEST(UrlOptions, PercentDecoding) {
+  EXPECT_EQ(web::PercentDecode("a%41b"), "aAb");
+  EXPECT_EQ(web::PercentDecode("a+b"), "a b");
+  EXPECT_EQ(web::PercentDecode("%2B"), "+");
+  EXPECT_EQ(web::PercentDecode("%zz%4"), "%zz%4");  // not an escape: kept as written
+  EXPECT_EQ(web::PercentDecode("%"), "%");
+  EXPECT_EQ(web::PercentDecode("%e2%9c%93"), "\xe2\x9c\x93");
+}
+
+// Through the native parser, as the web main does.
+engine::ParseResult Parse(const char* query, engine::AppOptions& options) {
+  std::vector<std::string> args = {"heli-rescue", "--data-dir=/data"};
+  for (const std::string& a : web::ArgumentsFromQuery(query).arguments) args.push_back(a);
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  return engine::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options);
+}
+
+TEST(UrlOptions, TheNativeParserTakesThemAsTheCommandLine) {
+  engine::AppOptions options;
+  ASSERT_EQ(Parse("?level=1&autoplay=win&headless", options).kind, engine::ParseResult::Kind::Run);
+  EXPECT_EQ(options.level, 1);
+  EXPECT_EQ(options.autoplay, "win");
+  EXPECT_TRUE(options.headless);
+  EXPECT_EQ(options.dataDir, "/data");
+  EXPECT_TRUE(options.scene.empty());
+
+  for (const char* bad : {"?level=--scene%3Dscenes/first.json", "?autoplay=fly", "?level=-1", "?level="}) {
+    engine::AppOptions o;
+    const engine::ParseResult r = Parse(bad, o);
+    EXPECT_EQ(r.kind, engine::ParseResult::Kind::Exit) << bad;
+    EXPECT_EQ(r.exitCode, 2) << bad;
+    EXPECT_TRUE(o.scene.empty()) << bad;
+  }
+}
+
+}  // namespace
