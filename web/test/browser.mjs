@@ -220,7 +220,7 @@ export class Browser {
     await new Promise((r) => (this.exited ? r() : this.child.on('exit', r)));
     // Chromium's helper processes may still be writing there for a moment after it exits.
     try {
-      rmSync(this.userDataDir, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+      rmSync(this.userDataDir, { recursive: true, force: true, maxRetries: 60, retryDelay: 100 });
     } catch (e) {
       process.stderr.write(`note: could not remove ${this.userDataDir}: ${e.message}\n`);
     }
