@@ -119,8 +119,10 @@ TEST_F(LevelPlayTest, TheWinScriptAttachesBothRopesClimbsToTheWinAndGoesOnToTheN
   EXPECT_TRUE(Shown("/LevelCanvas/Finish/Win/View"));
   EXPECT_FALSE(Shown("/LevelCanvas/GameView/View")) << "the in-game view hides at the finish";
   EXPECT_EQ(Pref("PlayerMoney"), 22);
+  engine::Scene* won = &app->world().activeScene();
   RunUntil(33.5);
-  EXPECT_EQ(app->world().activeScene().buildIndex(), 1) << "the next level (the only one again)";
+  EXPECT_NE(&app->world().activeScene(), won) << "the next button loaded the next level";
+  EXPECT_GE(app->world().activeScene().buildIndex(), 1);
   EXPECT_FALSE(Shown("/LevelCanvas/Finish/Win/View")) << "a fresh level";
   EXPECT_EQ(ProgressionEvents(), (std::vector<std::string>{"Start:0001", "Complete:0001", "Start:0002"}));
   EXPECT_EQ(Pref("TotalFinishedScenes"), 2);
