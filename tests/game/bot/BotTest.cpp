@@ -1,0 +1,189 @@
+// The autoplay bot on every level of the build, through the app binary as a player would start it:
+// `heli-rescue --headless --level N --autoplay win|lose`. Each level must be won when asked and
+// lost when asked; the run's finish (exit code and the bot's closing line), the stored progress
+// (prefs.json) and the SDK lines (analytics.jsonl) must show the finish flow that followed; and
+// the recording the bot wrote must replay to the same end. CMake makes one ctest entry per level
+// and goal (bot_level_NN_win / _lose) so that they run in parallel; a coarse but fixed frame time
+// keeps each run short.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDt = "0.0333333";  // 30 frames a second: two physics steps a frame
+
+struct AppRun {
+  int exitCode = -1;
+  std::string log;  // stderr
+};
+
+class BotRun : public ::testing::Test {
+ protected:
+  fs::path dir;
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    dir = fs::temp_directory_path() /
+          fmt::format("heli-bot-{}-{}-{}", ::getpid(), counter++, ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    if (!HasFailure()) {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  }
+  // Runs the app with these arguments (quoted here; none holds a quote), stderr to a file.
+  AppRun App(const std::string& args) const {
+    const fs::path err = dir / "stderr.txt";
+    const std::string cmd = fmt::format("'{}' --headless --data-dir '{}' {} 2>'{}' >/dev/null", HELI_RESCUE_EXE, dir.string(), args, err.string());
+    const int status = std::system(cmd.c_str());
+    AppRun r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(err);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.log = ss.str();
+    return r;
+  }
+  nlohmann::json Prefs() const {
+    std::ifstream in(dir / "prefs.json");
+    if (!in) return nlohmann::json::object();
+    return nlohmann::json::parse(in);
+  }
+  int Pref(const char* key, int absent) const {
+    nlohmann::json p = Prefs();
+    return p.contains(key) ? p[key].get<int>() : absent;
+  }
+  // The progression events as "Status:level".
+  std::vector<std::string> Progression() const {
+    std::vector<std::string> out;
+    std::ifstream in(dir / "analytics.jsonl");
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty()) continue;
+      nlohmann::json l = nlohmann::json::parse(line);
+      if (l["sdk"] == "progression" && l["call"] == "progressionEvent")
+        out.push_back(l["status"].get<std::string>() + ":" + l["progression"].get<std::string>());
+    }
+    return out;
+  }
+};
+
+struct LevelGoal {
+  int level;
+  bool win;
+};
+
+class BotLevelTest : public BotRun, public ::testing::WithParamInterface<LevelGoal> {};
+
+TEST_P(BotLevelTest, Plays) {
+  const auto [level, win] = GetParam();
+  const std::string scene = fmt::format("scenes/levels/level-{:02d}.json", level);
+  const fs::path recording = dir / "bot.input";
+  const AppRun run = App(fmt::format("--level {} --autoplay {} --dt {} --seconds 400 --record '{}'", level, win ? "win" : "lose",
+                                  kDt, recording.string()));
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  EXPECT_NE(run.log.find(fmt::format("autoplay: {} {} at ", win ? "won" : "lost", scene)), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("[error]"), std::string::npos) << run.log;
+
+  const std::vector<std::string> events = Progression();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "Start:0001");
+  if (win) {
+    // Next was pressed: the money credited, the level passed, the next one loaded and started.
+    EXPECT_EQ(Pref("PlayerMoney", 0), 22);
+    EXPECT_EQ(Pref("TotalFinishedScenes", 1), 2);
+    EXPECT_EQ(Pref("CurrentScene", 1), level + 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"Start:0001", "Complete:0001", "Start:0002"}));
+  } else {
+    // Replay was pressed: nothing credited or passed, the failure and the restart reported.
+    EXPECT_EQ(Pref("PlayerMoney", 0), 0);
+    EXPECT_EQ(Pref("TotalFinishedScenes", 1), 1);
+    EXPECT_EQ(Pref("CurrentScene", 1), 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"Start:0001", "Fail:0001", "Undefined:0001", "Start:0001"}));
+  }
+
+  // The recording replays to the same end.
+  fs::remove(dir / "prefs.json");
+  fs::remove(dir / "analytics.jsonl");
+  const AppRun replay = App(fmt::format("--level {} --input '{}' --dt {} --seconds {}", level, recording.string(), kDt,
+                                     win ? 60 : 20));
+  EXPECT_EQ(replay.exitCode, 0) << replay.log;
+  EXPECT_NE(replay.log.find("as recorded"), std::string::npos) << replay.log;
+}
+
+std::vector<LevelGoal> AllLevels() {
+  std::vector<LevelGoal> out;
+  for (int i = 1; i <= HELI_BOT_LEVELS; ++i) {
+    out.push_back({i, true});
+    out.push_back({i, false});
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BotLevelTest, ::testing::ValuesIn(AllLevels()),
+                         [](const ::testing::TestParamInfo<LevelGoal>& info) {
+                           return fmt::format("level_{:02d}_{}", info.param.level, info.param.win ? "win" : "lose");
+                         });
+
+// Every level of the build has its pair of entries: the build list is the first scene and the
+// level files CMake counted.
+TEST_F(BotRun, EveryLevelOfTheBuildIsPlayed) {
+  std::ifstream in(fs::path(HELI_SOURCE_DIR) / "content/project.json");
+  nlohmann::json project = nlohmann::json::parse(in, nullptr, true, /*ignore_comments=*/true);
+  ASSERT_EQ(project["scenes"].size(), static_cast<std::size_t>(HELI_BOT_LEVELS) + 1);
+  for (int i = 1; i <= HELI_BOT_LEVELS; ++i)
+    EXPECT_EQ(project["scenes"][i], fmt::format("scenes/levels/level-{:02d}.json", i));
+}
+
+TEST_F(BotRun, ASceneThatIsNotALevelIsRefused) {
+  const AppRun run = App("--scene scenes/samples/ui.json --autoplay win --seconds 5");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.log.find("scenes/samples/ui.json: --autoplay: this scene is not a level (it has no rope heads, connectors, LevelHelper)"),
+            std::string::npos)
+      << run.log;
+}
+
+TEST_F(BotRun, TheBotAndAnInputScriptExcludeEachOther) {
+  std::ofstream(dir / "x.input") << "0.1 down 1 1\n";
+  const AppRun run = App(fmt::format("--autoplay win --input '{}'", (dir / "x.input").string()));
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.log.find("--autoplay"), std::string::npos) << run.log;
+}
+
+// A recording whose level no longer ends as it did: the run plays on to its end and says where
+// the outcome differs (here the recorded win never comes: the script only taps the start menu).
+TEST_F(BotRun, AReplayThatEndsOtherwiseThanItsRecordingSaysSo) {
+  std::ofstream(dir / "changed.input") << "0.05 down 540 960\n0.0666 up 540 960\n"
+                                          "# outcome: win scenes/levels/level-01.json at 19.133 s\n";
+  const AppRun run = App(fmt::format("--level 1 --input '{}' --dt {} --seconds 8", (dir / "changed.input").string(), kDt));
+  EXPECT_EQ(run.exitCode, 3) << run.log;
+  EXPECT_NE(run.log.find("replay: the outcome differs from the recording's end: the recording won "
+                         "scenes/levels/level-01.json at 19.133 s; this run did not end scenes/levels/level-01.json by "),
+            std::string::npos)
+      << run.log;
+}
+
+// A run cut short before the level ends (--seconds too short to climb) is no win: the bot says so
+// and the run fails.
+TEST_F(BotRun, ARunThatEndsBeforeTheLevelDoesFails) {
+  const AppRun run = App(fmt::format("--level 1 --autoplay win --dt {} --seconds 6", kDt));
+  EXPECT_EQ(run.exitCode, 3) << run.log;
+  EXPECT_NE(run.log.find("autoplay: the run ended at"), std::string::npos) << run.log;
+}
+
+}  // namespace
