@@ -2,7 +2,11 @@
 
 #include "engine/content/Registry.h"
 #include "game/camera/CameraRegistration.h"
-#include "game/system/GameplayRegistration.h"
+#include "game/configs/ConfigsRegistration.h"
+#include "game/helicopter/HelicopterRegistration.h"
+#include "game/rope/RopeRegistration.h"
+#include "game/stretcher/StretcherRegistration.h"
+#include "game/system/SystemRegistration.h"
 #include "game/tutorial/TutorialRegistration.h"
 #include "game/ui/UiRegistration.h"
 
@@ -12,8 +16,12 @@ void RegisterGameTypes() {
   static bool done = false;
   if (done) return;
   done = true;
-  // Each area of the game registers its own types here.
-  RegisterGameplayTypes();
+  // Each folder of the game registers its own types; this calls each folder's function.
+  RegisterConfigsTypes();
+  RegisterSystemTypes();
+  RegisterRopeTypes();
+  RegisterStretcherTypes();
+  RegisterHelicopterTypes();
   RegisterCameraTypes();
   RegisterUiTypes();
   RegisterTutorialTypes();

@@ -69,16 +69,16 @@ namespace engine::physics {
 
 void RegisterPhysicsTypes() {
   auto& r = content::ComponentRegistry::Instance();
-  r.Register<Rigidbody>("engine::Rigidbody");
-  r.Register<Collider>("engine::Collider");
-  r.Register<BoxCollider>("engine::BoxCollider");
-  r.Register<SphereCollider>("engine::SphereCollider");
-  r.Register<CapsuleCollider>("engine::CapsuleCollider");
-  r.Register<Joint>("engine::Joint");
-  r.Register<FixedJoint>("engine::FixedJoint");
-  r.Register<HingeJoint>("engine::HingeJoint");
-  r.Register<CharacterJoint>("engine::CharacterJoint");
-  r.RegisterAsset<PhysicsMaterial>("engine::PhysicsMaterial");
+  r.Register<Rigidbody>();
+  r.Register<Collider>();
+  r.Register<BoxCollider>();
+  r.Register<SphereCollider>();
+  r.Register<CapsuleCollider>();
+  r.Register<Joint>();
+  r.Register<FixedJoint>();
+  r.Register<HingeJoint>();
+  r.Register<CharacterJoint>();
+  r.RegisterAsset<PhysicsMaterial>();
 }
 
 void Install(World& world) { PhysicsWorld::Of(world); }

@@ -22,11 +22,11 @@ bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 
 void RegisterRopeTypes() {
   auto& r = content::ComponentRegistry::Instance();
-  r.Register<Rope>("engine::Rope");
-  r.Register<RopeCursor>("engine::RopeCursor");
-  r.Register<ParticleAttachment>("engine::ParticleAttachment");
-  r.Register<RopeRig>("engine::rope::RopeRig");
-  r.Register<RopeRenderer>("engine::RopeRenderer");
+  r.Register<Rope>();
+  r.Register<RopeCursor>();
+  r.Register<ParticleAttachment>();
+  r.Register<RopeRig>();
+  r.Register<RopeRenderer>();
 }
 
 void Install(World& world) { RopeSystem::Of(world); }

@@ -133,8 +133,8 @@ const Bitmap* Sprite::bitmap() const { return bitmap_.get(); }
 
 void RegisterUiAssets() {
   auto& r = content::ComponentRegistry::Instance();
-  r.RegisterAsset<Font>("engine::ui::Font");
-  r.RegisterAsset<Sprite>("engine::ui::Sprite");
+  r.RegisterAsset<Font>();
+  r.RegisterAsset<Sprite>();
   // Font and PNG files named directly as assets: { "asset": "fonts/Extra.ttf" }, { "asset": "sprites/dot.png" }.
   auto font = [](const std::string& contentPath, const std::string&) -> std::unique_ptr<Asset> {
     auto f = std::make_unique<Font>();

@@ -1,6 +1,9 @@
 #include "framework/samples/SampleRegistration.h"
 
 #include "engine/content/Registry.h"
+#include "framework/samples/DevAids.h"
+#include "framework/samples/Example.h"
+#include "framework/samples/MoneyExample.h"
 #include "framework/samples/PoolController.h"
 #include "framework/samples/PoolObjectMono.h"
 #include "framework/samples/di/GetRigidbody.h"
@@ -27,6 +30,17 @@ void RegisterSampleTypes() {
   r.Register<Signals::PlayerSignalController>();
   r.Register<UI::UiSampleAnimator>();
   r.Method<UI::UiSampleAnimator>("ToggleTarget", &UI::UiSampleAnimator::ToggleTarget);
+
+  using Monetization::MoneyExample;
+  r.Register<MoneyExample>();
+  r.Method<MoneyExample>("OnIncrepemtnWith10", &MoneyExample::OnIncrepemtnWith10);
+  r.Method<MoneyExample>("OnDecrementWith20", &MoneyExample::OnDecrementWith20);
+  using Project::Scripts::Example::Example;
+  r.Register<Example>();
+  r.Method<Example>("OnWin", &Example::OnWin);
+  r.Method<Example>("OnFail", &Example::OnFail);
+  r.Register<Project::Scripts::DebugPath>();
+  r.Register<Project::Scripts::Dev>();
 }
 
 }  // namespace Template::Samples

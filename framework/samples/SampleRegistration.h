@@ -1,7 +1,8 @@
 #pragma once
 
 namespace Template::Samples {
-// Registers the sample behaviours (pool, injection and signal samples) with the content registry
+// Registers the samples folder's behaviours and those of its subfolders (pool, injection, signal and
+// ui samples, the money and game-loop examples, the development aids) with the content registry
 // (idempotent).
 void RegisterSampleTypes();
 }  // namespace Template::Samples
