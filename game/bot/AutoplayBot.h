@@ -37,6 +37,8 @@ class AutoplayBot : public engine::AppDriver {
   bool Finished() const override { return phase_ == Phase::Done; }
   int ExitCode() const override { return exitCode_; }
 
+  // Whether the fly button is being held for the climb (the steady part of a level).
+  bool holding() const { return phase_ == Phase::Hold; }
   // How the level ended (empty until it has).
   const std::optional<Outcome>& outcome() const { return outcome_; }
 

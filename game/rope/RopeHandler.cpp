@@ -53,6 +53,22 @@ bool RopeHandler::Ready() {
 float RopeHandler::RestLength() const { return _rope ? _rope->restLength() : 0.f; }
 float RopeHandler::CurrentLength() const { return _rope ? _rope->CalculateLength() : 0.f; }
 
+void RopeHandler::LateUpdate() {
+  if (!_tube) {
+    engine::MeshRenderer* r = gameObject().GetComponent<engine::MeshRenderer>();
+    if (!r) return;
+    _tube = engine::Ref<engine::MeshRenderer>(r);
+    _tubeColor = r->material().color();
+  }
+  const float t = std::clamp((RopeStrain() - 1.f) / (kHotStrain - 1.f), 0.f, 1.f);
+  engine::Material& m = _tube->material();
+  engine::Color c = m.color();
+  c.r = _tubeColor.r + (kStrainColor[0] - _tubeColor.r) * t;
+  c.g = _tubeColor.g + (kStrainColor[1] - _tubeColor.g) * t;
+  c.b = _tubeColor.b + (kStrainColor[2] - _tubeColor.b) * t;
+  m.SetColor(c);
+}
+
 float RopeHandler::RopeStrain() const {
   if (!_rope || !_rope->isValid()) return 1.f;
   const float rest = _rope->restLength();

@@ -14,6 +14,7 @@
 // A handler without a rope, a cursor or a head under it says so once (naming its object) and leaves
 // the rope alone; a non-finite length is never written.
 #include "engine/content/FieldTable.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/rope/Rope.h"
 #include "engine/rope/RopeCursor.h"
 #include "engine/routine/Routine.h"
@@ -48,9 +49,15 @@ class RopeHandler : public Template::Scripts::DI::InjectedMono {
   static constexpr float kAttachStrain = 1.3f;
   static constexpr float kMinLengthToPayOut = 0.03f;
   static constexpr float kResetEndLength = 0.4f;
+  // The strain at which the rope is drawn fully in kStrainColor, a hot red that reads against sky and ground.
+  static constexpr float kHotStrain = 1.45f;
+  static constexpr float kStrainColor[3] = {0.95f, 0.16f, 0.08f};
 
  protected:
   void OnSyncStart() override;
+  // The rope shows its pull: its tube (the MeshRenderer on its object) shades from its own colour
+  // toward kStrainColor as the strain rises from 1 to kHotStrain; the alpha stays the material's.
+  void LateUpdate() override;
 
  private:
   engine::Routine LenRopeCor();
@@ -70,6 +77,8 @@ class RopeHandler : public Template::Scripts::DI::InjectedMono {
   engine::Ref<System::RopesSystem> _ropesSystem;
   engine::RoutineHandle _routine;
   bool _reportedMissing = false;
+  engine::Ref<engine::MeshRenderer> _tube;
+  engine::Color _tubeColor{};  // the tube's own colour, as authored
 };
 
 }  // namespace Project::Scripts::Rope

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "framework/ads/HapticHandler.h"
 #include "framework/signals/SignalBus.h"
 #include "framework/ui/FinishLevelHandler.h"
 #include "game/camera/OnSetCameraPosition.h"
@@ -45,6 +46,7 @@ engine::Routine LevelHelper::Timer(engine::Ref<Helicopter::Helicopter> helicopte
   if (SignalBus) SignalBus->Fire(FinishSignal{.IsWin = true, .AmountOfPoints = kWinPoints, .ShowPoints = true});
   _isFinished = true;
   _won = true;
+  HapticHandler::SmallHaptic();  // the win is felt as well as seen
 }
 
 General::CharacterHandler* LevelHelper::CharacterOf(engine::Collider& collider) {

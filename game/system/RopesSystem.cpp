@@ -1,5 +1,6 @@
 #include "game/system/RopesSystem.h"
 
+#include "framework/ads/HapticHandler.h"
 #include "framework/signals/SignalBus.h"
 #include "game/rope/Connector.h"
 #include "game/rope/RopeHandler.h"
@@ -27,6 +28,7 @@ void RopesSystem::AttachRope(Rope::RopeHandler* ropeHandler) {
   RopeData* d = Find(ropeHandler);
   if (SignalBus) SignalBus->Fire(Ui::OnShowStartButton{.ShowButton = true});
   if (d) d->IsAttached = true;
+  HapticHandler::SmallHaptic();  // the player feels the head snap on (where a device and the setting allow)
 }
 
 void RopesSystem::DetachRope(Rope::RopeHandler* ropeHandler) {
