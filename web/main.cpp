@@ -8,6 +8,7 @@
 // When the run ends, "web: run ended …" is logged with its game time, frames and wall time, and
 // the page is told (Module.heliRunEnded).
 #include "engine/app/App.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/web/Web.h"
 #include "framework/Registration.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,10 @@ namespace {
 constexpr const char* kDataDir = "/data";
 // How much of each animation frame a headless run may take.
 constexpr std::chrono::milliseconds kHeadlessSlice{12};
+// The App sleeps out what is left of a frame at the game's target rate, and a sleep in a page is
+// a busy wait: an animation frame that comes more than this much early (a 120 Hz display) is let
+// go by instead of stepped.
+constexpr std::chrono::microseconds kEarlyFrame{2000};
 
 EM_JS(char*, heli_location_search, (), {
   var s = (typeof location !== "undefined" && location.search) ? location.search : "";
@@ -56,6 +62,7 @@ struct WebRun {
   bool headless = false;
   long long frames = 0;
   Clock::time_point started;
+  std::optional<Clock::time_point> lastStep;
   bool ended = false;
 };
 
@@ -77,7 +84,13 @@ void End(WebRun& run) {
 void Frame(void* arg) {
   WebRun& run = *static_cast<WebRun*>(arg);
   if (run.ended) return;
-  const Clock::time_point sliceEnd = Clock::now() + kHeadlessSlice;
+  const Clock::time_point now = Clock::now();
+  const int fps = engine::Application::targetFrameRate();
+  if (!run.headless && fps > 0 && run.lastStep &&
+      now - *run.lastStep < std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps)) - kEarlyFrame)
+    return;
+  run.lastStep = now;
+  const Clock::time_point sliceEnd = now + kHeadlessSlice;
   try {
     do {
       if (run.app->Finished()) {

@@ -10,6 +10,7 @@ Module['preRun'].push(function () {
   addRunDependency('heli-data');
   FS.syncfs(true, function (err) {
     if (err) console.error('[error] web: cannot read the saved data from IndexedDB: ' + err);
+    watchWrites();  // only now: the read itself writes the files it brings in
     removeRunDependency('heli-data');
   });
 
@@ -32,25 +33,27 @@ Module['preRun'].push(function () {
     scheduled = true;
     setTimeout(function () { scheduled = false; sync(); }, 0);
   }
-  var close = FS.close;
-  FS.close = function (stream) {
-    var wrote = stream && (stream.flags & 3) !== 0 && under(stream.path);
-    var result = close.apply(this, arguments);
-    if (wrote) schedule();
-    return result;
-  };
-  var rename = FS.rename;
-  FS.rename = function (from, to) {
-    var result = rename.apply(this, arguments);
-    if (under(to) || under(from)) schedule();
-    return result;
-  };
-  var unlink = FS.unlink;
-  FS.unlink = function (path) {
-    var result = unlink.apply(this, arguments);
-    if (under(path)) schedule();
-    return result;
-  };
+  function watchWrites() {
+    var close = FS.close;
+    FS.close = function (stream) {
+      var wrote = stream && (stream.flags & 3) !== 0 && under(stream.path);
+      var result = close.apply(this, arguments);
+      if (wrote) schedule();
+      return result;
+    };
+    var rename = FS.rename;
+    FS.rename = function (from, to) {
+      var result = rename.apply(this, arguments);
+      if (under(to) || under(from)) schedule();
+      return result;
+    };
+    var unlink = FS.unlink;
+    FS.unlink = function (path) {
+      var result = unlink.apply(this, arguments);
+      if (under(path)) schedule();
+      return result;
+    };
+  }
   // Whether everything written so far is in IndexedDB (the tests wait for it before a reload).
   Module['heliDataSynced'] = function () { return !scheduled && !busy && !again; };
   // A page that is being hidden or left may not come back: write now.

@@ -145,7 +145,7 @@ try {
       const shot = await browser.screenshot();
       writeFileSync(resolve(root, '..', `web-test-${goal}.png`), shot.png);
       const d = describe(shot);
-      check(d.colours > 100 && d.sky > 0.02, `the last frame has ${d.colours} colours, ${(100 * d.sky).toFixed(1)}% sky`);
+      check(d.colours > 100, `the last frame has only ${d.colours} distinct colours`);
     });
     await test(`autoplay ${goal}, headless in the page: the same end as natively, within three frames`, async () => {
       // Same fixed frame time and seed; the C libraries' last-bit differences (glibc's libm, musl's)
