@@ -33,6 +33,7 @@ struct LevelFigures {
   double simPerWall = 0;  // game seconds per wall second, load to win
   double allocsPerFrame = -1;
   long long steadyFrames = 0;
+  long long allocatingFrames = 0;  // of the steady frames, those that allocated at all
   bool won = false;
 };
 std::map<int, LevelFigures> g_figures;
@@ -73,7 +74,9 @@ LevelFigures PlayLevel(int level) {
       const long long before = bench::Allocations();
       app.Step();
       if (steady) {
-        allocs += bench::Allocations() - before;
+        const long long made = bench::Allocations() - before;
+        allocs += made;
+        f.allocatingFrames += made > 0;
         ++f.steadyFrames;
       }
     }
@@ -114,9 +117,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   for (const auto& [level, f] : g_figures)
     std::printf("level-%02d: %s at %.2f game s; %.0f simulated s per wall s (target >= 100: %s); %.2f heap allocations "
-                "per steady frame over %lld frames (target 0: %s)\n",
+                "per steady frame over %lld frames, %lld of which allocated (target 0: %s)\n",
                 level, f.won ? "won" : "NOT won", f.wonAt, f.simPerWall, f.simPerWall >= 100 ? "met" : "missed",
-                f.allocsPerFrame, f.steadyFrames, f.allocsPerFrame == 0 ? "met" : "missed");
+                f.allocsPerFrame, f.steadyFrames, f.allocatingFrames, f.allocsPerFrame == 0 ? "met" : "missed");
   benchmark::Shutdown();
   return 0;
 }
