@@ -194,6 +194,12 @@ class PhysicsScene {
     Ref<Collider> a, b;
     bool enter;
   };
+  // An overlap found by a step's trigger pass: a has the lower serial.
+  struct TriggerPair {
+    PairKey key;
+    ColliderRecord* a;
+    ColliderRecord* b;
+  };
 
   BodyRecord* FindOwner(Collider& c) const;
   void PlaceCollider(ColliderRecord& rec);
@@ -209,7 +215,12 @@ class PhysicsScene {
   void UpdateStandalonePose(ColliderRecord& rec);
   void WakeAround(const btCollisionObject& obj);
   void MigrateStrays();
-  void ComputeTriggerPairs(std::map<PairKey, std::pair<ColliderRecord*, ColliderRecord*>>& out);
+  // The overlapping trigger pairs now, sorted by key, one entry a pair.
+  void ComputeTriggerPairs(std::vector<TriggerPair>& out);
+  bool CanReport(const ColliderRecord& trigger, const ColliderRecord& other) const;
+  bool CanReport(const ColliderRecord& trigger, const btCollisionObject& other) const;
+  static bool CertainlyInside(const ColliderRecord& trigger, const btCollisionObject& other,
+                              std::vector<ColliderRecord*>& hits);
   void Dispatch(const std::vector<TriggerEvent>& events);
   void Send(const TriggerEvent& e);
   static void SendTo(Collider& self, Collider& other, bool enter);
@@ -234,6 +245,10 @@ class PhysicsScene {
   bool syncing_ = false;
   bool detached_ = false;
   std::map<PairKey, PairValue> pairs_;
+  // Kept between steps so that a steady step's trigger pass allocates nothing.
+  std::vector<TriggerPair> triggerNow_;
+  std::vector<ColliderRecord*> triggerHits_;
+  std::vector<TriggerEvent> triggerEvents_;
   float lastDt_ = 0.02f;
 };
 

@@ -221,24 +221,32 @@ void PhysicsScene::AfterStep() {
     owner_.world().Destroy(joint);
   }
 
-  std::map<PairKey, std::pair<ColliderRecord*, ColliderRecord*>> now;
-  ComputeTriggerPairs(now);
-  std::vector<TriggerEvent> events;
+  ComputeTriggerPairs(triggerNow_);
+  const auto overlapsNow = [this](const PairKey& key) {
+    auto it = std::lower_bound(triggerNow_.begin(), triggerNow_.end(), key,
+                               [](const TriggerPair& p, const PairKey& k) { return p.key < k; });
+    return it != triggerNow_.end() && it->key == key;
+  };
+  // The event list is reused; it is taken out while its callbacks run.
+  std::vector<TriggerEvent> events = std::move(triggerEvents_);
+  events.clear();
   for (auto it = pairs_.begin(); it != pairs_.end();) {
-    if (!now.count(it->first)) {
+    if (!overlapsNow(it->first)) {
       events.push_back({it->first, it->second.a, it->second.b, false});
       it = pairs_.erase(it);
     } else {
       ++it;
     }
   }
-  for (auto& [key, recs] : now) {
-    if (pairs_.count(key)) continue;
-    PairValue v{Ref<Collider>(recs.first->collider), Ref<Collider>(recs.second->collider)};
-    events.push_back({key, v.a, v.b, true});
-    pairs_.emplace(key, std::move(v));
+  for (const TriggerPair& p : triggerNow_) {
+    if (pairs_.count(p.key)) continue;
+    PairValue v{Ref<Collider>(p.a->collider), Ref<Collider>(p.b->collider)};
+    events.push_back({p.key, v.a, v.b, true});
+    pairs_.emplace(p.key, std::move(v));
   }
   Dispatch(events);
+  events.clear();
+  triggerEvents_ = std::move(events);
 }
 
 }  // namespace engine::physics

@@ -20,38 +20,103 @@ using namespace detail;
 
 // ---------------------------------------------------------------- triggers
 
-void PhysicsScene::ComputeTriggerPairs(std::map<PairKey, std::pair<ColliderRecord*, ColliderRecord*>>& out) {
+// Whether an overlap of `trigger` with `other` is reported: two static colliders never report,
+// nor parts of one body, nor layers that do not collide.
+bool PhysicsScene::CanReport(const ColliderRecord& trigger, const ColliderRecord& other) const {
+  if (&other == &trigger || !other.collider) return false;
+  if (!other.owner && !trigger.owner) return false;
+  if (other.owner && other.owner == trigger.owner) return false;
+  return owner_.LayersCollide(trigger.layer, other.layer);
+}
+
+// Whether any collider that `other` carries could be reported with `trigger`. Objects that cannot are
+// left out before the narrow phase, which is most of what a trigger pass costs (a connector volume
+// overlaps the whole ragdoll, whose layer it ignores).
+bool PhysicsScene::CanReport(const ColliderRecord& trigger, const btCollisionObject& other) const {
+  const ObjectInfo* info = InfoOf(&other);
+  if (!info) return false;
+  if (info->kind != ObjectKind::Body) return !info->collider || CanReport(trigger, *info->collider);
+  if (!info->body) return true;
+  // A body's shape is its member colliders' shapes (or none).
+  for (const ColliderRecord* m : info->body->members)
+    if (CanReport(trigger, *m)) return true;
+  return false;
+}
+
+namespace {
+bool AabbInside(const btCollisionShape& shape, const btTransform& poseInBox, const btVector3& inner) {
+  btVector3 mn, mx;
+  shape.getAabb(poseInBox, mn, mx);
+  return mn.x() >= -inner.x() && mn.y() >= -inner.y() && mn.z() >= -inner.z() && mx.x() <= inner.x() &&
+         mx.y() <= inner.y() && mx.z() <= inner.z();
+}
+}  // namespace
+
+// Whether every shape of `other` lies inside a box trigger's inner box (the box less its margin), so
+// that each one certainly overlaps it; their colliders go into `hits`. The narrow phase would only
+// confirm those overlaps, at the cost of a penetration depth each (a ragdoll lying in the stretcher's
+// lose volume is eleven of them every step).
+bool PhysicsScene::CertainlyInside(const ColliderRecord& trigger, const btCollisionObject& other,
+                                   std::vector<ColliderRecord*>& hits) {
+  if (!trigger.shape || trigger.shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+  const btVector3 inner = static_cast<const btBoxShape&>(*trigger.shape).getHalfExtentsWithoutMargin();
+  const btTransform toBox = trigger.object->getWorldTransform().inverse() * other.getWorldTransform();
+  const btCollisionShape& shape = *other.getCollisionShape();
+  if (shape.isCompound()) {
+    const auto& compound = static_cast<const btCompoundShape&>(shape);
+    const int n = compound.getNumChildShapes();
+    if (n == 0) return false;
+    for (int i = 0; i < n; ++i) {
+      const btCollisionShape& child = *compound.getChildShape(i);
+      if (!child.isConvex() || !AabbInside(child, toBox * compound.getChildTransform(i), inner)) return false;
+    }
+    for (int i = 0; i < n; ++i)
+      if (auto* rec = static_cast<ColliderRecord*>(compound.getChildShape(i)->getUserPointer())) hits.push_back(rec);
+    return true;
+  }
+  if (!shape.isConvex() || !AabbInside(shape, toBox, inner)) return false;
+  if (auto* rec = static_cast<ColliderRecord*>(shape.getUserPointer())) hits.push_back(rec);
+  return true;
+}
+
+void PhysicsScene::ComputeTriggerPairs(std::vector<TriggerPair>& out) {
   struct Probe final : btCollisionWorld::ContactResultCallback {
-    const btCollisionObject* self = nullptr;
-    std::vector<ColliderRecord*> hits;
+    const PhysicsScene* scene = nullptr;
+    const ColliderRecord* trigger = nullptr;
+    std::vector<ColliderRecord*>* hits = nullptr;
     bool needsCollision(btBroadphaseProxy* p) const override {
       auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-      return o != self && InfoOf(o) != nullptr;
+      if (o == trigger->object.get() || !scene->CanReport(*trigger, *o)) return false;
+      return !CertainlyInside(*trigger, *o, *hits);  // an object found inside needs no narrow phase
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
       if (cp.getDistance() >= 0.f) return 0;
-      const btCollisionObjectWrapper* other = w0->getCollisionObject() == self ? w1 : w0;
-      if (auto* rec = static_cast<ColliderRecord*>(other->getCollisionShape()->getUserPointer())) hits.push_back(rec);
+      const btCollisionObjectWrapper* other = w0->getCollisionObject() == trigger->object.get() ? w1 : w0;
+      if (auto* rec = static_cast<ColliderRecord*>(other->getCollisionShape()->getUserPointer())) hits->push_back(rec);
       return 0;
     }
   };
+  out.clear();
   for (auto& cp : colliders_) {
     ColliderRecord& c = *cp;
     if (!c.trigger || !c.object) continue;
+    triggerHits_.clear();
     Probe probe;
-    probe.self = c.object.get();
+    probe.scene = this;
+    probe.trigger = &c;
+    probe.hits = &triggerHits_;
     world_->contactTest(c.object.get(), probe);
-    for (ColliderRecord* h : probe.hits) {
-      if (h == &c || !h->collider) continue;
-      if (!h->owner && !c.owner) continue;             // two static colliders never report
-      if (h->owner && h->owner == c.owner) continue;   // parts of one body
-      if (!owner_.LayersCollide(c.layer, h->layer)) continue;
+    for (ColliderRecord* h : triggerHits_) {
+      if (!CanReport(c, *h)) continue;
       ColliderRecord* a = c.serial < h->serial ? &c : h;
       ColliderRecord* b = c.serial < h->serial ? h : &c;
-      out[PairKey{a->serial, b->serial}] = {a, b};
+      out.push_back({PairKey{a->serial, b->serial}, a, b});
     }
   }
+  std::sort(out.begin(), out.end(), [](const TriggerPair& x, const TriggerPair& y) { return x.key < y.key; });
+  out.erase(std::unique(out.begin(), out.end(), [](const TriggerPair& x, const TriggerPair& y) { return x.key == y.key; }),
+            out.end());
 }
 
 void PhysicsScene::Dispatch(const std::vector<TriggerEvent>& events) {

@@ -155,6 +155,62 @@ TEST_F(TriggerTest, ACompoundChildsTriggerReportsToTheBodysObjectToo) {
   EXPECT_THAT(g_events, ElementsAre("Wall enter Sensor", "Sensor enter Wall", "Carrier enter Wall"));
 }
 
+// Deep inside, across a face, just outside, and in a turned zone (inside the unturned box's bounds
+// but outside the turned box): an overlap is reported exactly when the shapes overlap.
+TEST_F(TriggerTest, OverlapFollowsTheShapesWhereverTheyLieInTheZone) {
+  struct Case {
+    const char* name;
+    float zoneTurn;  // degrees about Y
+    Vector3 position;
+    float radius;
+    bool overlaps;
+  };
+  const std::vector<Case> cases = {
+      {"Deep", 0.f, Vector3(0.f), 0.5f, true},
+      {"AcrossAFace", 0.f, Vector3(2.3f, 0, 0), 0.5f, true},
+      {"JustOutside", 0.f, Vector3(2.6f, 0, 0), 0.5f, false},
+      {"OutsideTheTurnedBox", 45.f, Vector3(1.7f, 0, 1.7f), 0.1f, false},
+      {"InsideTheTurnedBox", 45.f, Vector3(1.2f, 0, 0.f), 0.1f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TriggerLog& zone = Zone();
+    zone.transform().SetEulerAngles(Vector3(0, c.zoneTurn, 0));
+    Rigidbody& ball = Ball(c.name, 0.f);
+    ball.GetComponent<SphereCollider>()->SetRadius(c.radius);
+    ball.transform().SetPosition(c.position);
+    Step();
+    if (c.overlaps)
+      EXPECT_THAT(g_events, ElementsAre(std::string("Zone enter ") + c.name, std::string(c.name) + " enter Zone"));
+    else
+      EXPECT_THAT(g_events, IsEmpty());
+    Destroy(zone.gameObject());
+    Destroy(ball.gameObject());
+    Step();
+    g_events.clear();
+  }
+}
+
+// A body of two spheres, both inside, then moved so that one leaves: only that one exits.
+TEST_F(TriggerTest, EachPartOfACompoundBodyEntersAndLeavesOnItsOwn) {
+  Zone();
+  GameObject& pair = Make("Pair");
+  pair.AddComponent<Rigidbody>().SetIsKinematic(true);
+  for (float x : {-1.f, 1.f}) {
+    GameObject& part = Make(x < 0 ? "Left" : "Right", Vector3(x, 0, 0), &pair.transform());
+    part.AddComponent<SphereCollider>().SetRadius(0.5f);
+  }
+  Step();
+  EXPECT_THAT(g_events, ElementsAre("Zone enter Left", "Zone enter Right"));
+  g_events.clear();
+  pair.transform().SetPosition(Vector3(1.8f, 0, 0));  // Right's sphere now lies beyond x = 2.3
+  Step();
+  EXPECT_THAT(g_events, ElementsAre("Zone exit Right"));
+  g_events.clear();
+  Step(3);
+  EXPECT_THAT(g_events, IsEmpty());
+}
+
 TEST_F(TriggerTest, TwoStaticCollidersNeverReport) {
   Zone();
   auto& box = StaticBox("Crate", Vector3(1, 0, 0), Vector3(1.f));
