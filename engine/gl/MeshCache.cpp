@@ -20,6 +20,7 @@ MeshCache::Signature MeshCache::SignatureOf(const Mesh& mesh) {
   s.normalCount = mesh.normals().size();
   s.uvCount = mesh.uv().size();
   s.indexCount = mesh.triangles().size();
+  s.version = mesh.version();
   return s;
 }
 
@@ -57,7 +58,8 @@ void MeshCache::Upload(const Mesh& mesh, Entry& entry, bool dynamic) {
   const auto& uv = mesh.uv();
   const bool hasNormals = n.size() == v.size();
   const bool hasUv = uv.size() == v.size();
-  std::vector<float> data;
+  std::vector<float>& data = interleaved_;
+  data.clear();
   data.reserve(v.size() * 8);
   for (std::size_t i = 0; i < v.size(); ++i) {
     Vector3 normal = hasNormals ? n[i] : Vector3(0, 1, 0);

@@ -6,7 +6,9 @@
 #include "engine/render/Mesh.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 namespace engine::gl {
 
@@ -36,13 +38,14 @@ class MeshCache {
   long long uploads() const { return uploads_; }
 
  private:
-  // What identifies the contents last uploaded: replacing a list gives new storage.
+  // What identifies the contents last uploaded: replacing a list gives new storage or a new version.
   struct Signature {
     const void* vertices = nullptr;
     const void* normals = nullptr;
     const void* uv = nullptr;
     const void* triangles = nullptr;
     std::size_t vertexCount = 0, normalCount = 0, uvCount = 0, indexCount = 0;
+    std::uint64_t version = 0;
     bool operator==(const Signature&) const = default;
   };
   struct Entry {
@@ -56,6 +59,7 @@ class MeshCache {
   static void Free(GpuMesh& gpu);
 
   std::unordered_map<const Mesh*, Entry> entries_;
+  std::vector<float> interleaved_;  // reused by every upload
   long long uploads_ = 0;
   long long frame_ = 0;
 };

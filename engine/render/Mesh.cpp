@@ -216,6 +216,13 @@ void Mesh::OnLoaded() {
 void Mesh::SetVertices(std::vector<Vector3> vertices) {
   vertices_ = std::move(vertices);
   RecalculateBounds();
+  ++version_;
+}
+
+void Mesh::SwapVertices(std::vector<Vector3>& other) {
+  vertices_.swap(other);
+  RecalculateBounds();
+  ++version_;
 }
 
 void Mesh::SetTriangles(std::vector<std::uint32_t> triangles) {
@@ -229,6 +236,7 @@ void Mesh::SetTriangles(std::vector<std::uint32_t> triangles) {
       return;
     }
   triangles_ = std::move(triangles);
+  ++version_;
 }
 
 void Mesh::RecalculateBounds() {
@@ -255,6 +263,7 @@ void Mesh::RecalculateNormals() {
   }
   for (Vector3& v : n) v = math::Normalized(v);
   normals_ = std::move(n);
+  ++version_;
 }
 
 void Mesh::Clear() {
@@ -263,6 +272,7 @@ void Mesh::Clear() {
   uv_.clear();
   triangles_.clear();
   bounds_ = Bounds();
+  ++version_;
 }
 
 Mesh& Mesh::Primitive(PrimitiveType type) {

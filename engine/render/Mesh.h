@@ -51,9 +51,22 @@ class Mesh : public Asset {
   // Replaces the positions and recalculates the bounds.
   void SetVertices(std::vector<Vector3> vertices);
   const std::vector<Vector3>& normals() const { return normals_; }
-  void SetNormals(std::vector<Vector3> normals) { normals_ = std::move(normals); }
+  void SetNormals(std::vector<Vector3> normals) {
+    normals_ = std::move(normals);
+    ++version_;
+  }
+  // Exchange the positions (bounds recalculated) or the normals with `other`: a mesh rebuilt every
+  // frame gets its new lists and hands back the old storage to be filled next time.
+  void SwapVertices(std::vector<Vector3>& other);
+  void SwapNormals(std::vector<Vector3>& other) {
+    normals_.swap(other);
+    ++version_;
+  }
   const std::vector<Vector2>& uv() const { return uv_; }
-  void SetUV(std::vector<Vector2> uv) { uv_ = std::move(uv); }
+  void SetUV(std::vector<Vector2> uv) {
+    uv_ = std::move(uv);
+    ++version_;
+  }
   // Three indices per triangle. Indices outside the vertex list are refused with an error.
   const std::vector<std::uint32_t>& triangles() const { return triangles_; }
   void SetTriangles(std::vector<std::uint32_t> triangles);
@@ -67,6 +80,9 @@ class Mesh : public Asset {
   // Area-weighted vertex normals from the triangles.
   void RecalculateNormals();
   void Clear();
+  // Grows whenever a list is set, swapped, recalculated or cleared, so that a copy of the contents
+  // (the renderer's GPU buffers) knows it is stale even when the storage stayed where it was.
+  std::uint64_t version() const { return version_; }
 
   // The shared built-in mesh of a primitive type, made on first use.
   static Mesh& Primitive(PrimitiveType type);
@@ -81,6 +97,7 @@ class Mesh : public Asset {
   std::vector<std::uint32_t> triangles_;
   Bounds bounds_;
   std::optional<PrimitiveType> primitive_;
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace engine

@@ -13,11 +13,14 @@
 //
 // The tube is built in the object's own space (the particles are world positions), so the object
 // may sit anywhere; an object scaled to nothing draws nothing. A rope that is not simulated (not
-// valid, or not awake yet) draws nothing.
+// valid, or not awake yet) draws nothing. A rebuild fills the lists of the one before (the mesh hands
+// back its old storage), so a steady frame allocates nothing.
 #include "engine/core/Math.h"
 #include "engine/render/MeshRenderer.h"
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -42,10 +45,18 @@ class RopeRenderer : public MeshRenderer {
   // Rebuilds the tube from the rope's current particles (LateUpdate does this every frame).
   void RebuildTube();
 
+  // The working lists of a rebuild, kept between rebuilds.
+  struct TubeLists {
+    std::vector<Vector3> centre, tangent, vertices, normals;
+    std::vector<std::uint32_t> triangles;
+    std::pair<int, int> trianglesFor{0, 0};  // the rings and sides `triangles` was made for
+  };
   // The tube through world-space points (at least two), `radius` thick, into `mesh`, in the space
   // that `worldToLocal` maps to. Public for tests.
   static void BuildTube(const std::vector<Vector3>& points, float radius, int sides, int smoothing,
                         const Matrix4x4& worldToLocal, Mesh& mesh);
+  static void BuildTube(const std::vector<Vector3>& points, float radius, int sides, int smoothing,
+                        const Matrix4x4& worldToLocal, Mesh& mesh, TubeLists& lists);
 
  protected:
   void Awake() override;
@@ -55,6 +66,7 @@ class RopeRenderer : public MeshRenderer {
   int sides_ = 8;
   int smoothing_ = 3;
   std::unique_ptr<Mesh> tube_;
+  TubeLists lists_;
 };
 
 }  // namespace engine

@@ -207,6 +207,14 @@ TEST_F(RendererTest, MeshesUploadOnceAndAgainWhenReplaced) {
   mesh->SetVertices({{0, 0, 0}, {0, 2, 0}, {2, 0, 0}});
   Render();
   EXPECT_EQ(view->renderer().meshes().uploads(), first + 2);
+  // Lists swapped in and out (a mesh rebuilt in place, as a rope's tube is): new contents in the
+  // storage that was uploaded last still upload again.
+  std::vector<Vector3> spare = {{0, 0, 0}, {0, 3, 0}, {3, 0, 0}};
+  mesh->SwapVertices(spare);
+  spare = {{0, 0, 0}, {0, 4, 0}, {4, 0, 0}};  // same size: the storage stays
+  mesh->SwapVertices(spare);
+  Render();
+  EXPECT_EQ(view->renderer().meshes().uploads(), first + 3);
 
   // A destroyed mesh's buffers go at the end of the next frame.
   const std::size_t cached = view->renderer().meshes().size();

@@ -66,6 +66,31 @@ TEST(RopeTubeGeometry, FacesWindOutwardsOnTheRadiusInTheObjectsSpace) {
   }
 }
 
+// A rebuild into the lists of the ones before (as the renderer rebuilds every frame) gives what a
+// fresh build gives, as the particle and side counts change and come back.
+TEST(RopeTubeGeometry, RebuildsIntoKeptListsMatchFreshBuilds) {
+  const Matrix4x4 worldToLocal = glm::inverse(glm::translate(Matrix4x4(1.f), {1, 2, 3}));
+  RopeRenderer::TubeLists lists;
+  Mesh kept;
+  const std::pair<int, int> cases[] = {{5, 8}, {9, 8}, {5, 8}, {5, 6}};
+  for (const auto& [count, sides] : cases) {
+    SCOPED_TRACE(::testing::Message() << count << " particles, " << sides << " sides");
+    std::vector<Vector3> points;
+    for (int i = 0; i < count; ++i) {
+      const auto f = static_cast<float>(i);
+      points.emplace_back(0.3f * f, 3.f - 0.5f * f, 0.1f * f * f);
+    }
+    const auto version = kept.version();
+    RopeRenderer::BuildTube(points, 0.1f, sides, 3, worldToLocal, kept, lists);
+    Mesh fresh;
+    RopeRenderer::BuildTube(points, 0.1f, sides, 3, worldToLocal, fresh);
+    EXPECT_GT(kept.version(), version);
+    EXPECT_EQ(kept.vertices(), fresh.vertices());
+    EXPECT_EQ(kept.normals(), fresh.normals());
+    EXPECT_EQ(kept.triangles(), fresh.triangles());
+  }
+}
+
 constexpr int kSize = 128;
 
 struct RopeTubeTest : ::testing::Test {
