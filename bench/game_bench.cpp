@@ -2,7 +2,8 @@
 // held, then one 1/60 s frame per iteration (the fixed steps it holds: ropes, the stretcher, the
 // ragdoll; the helicopter's flight routine, the scenery, the level timer). Printed after the run:
 // simulated seconds per wall second (target >= 100) and heap allocations per steady frame of the
-// climb (target 0), counted over 300 frames.
+// climb (target 0), counted over 300 frames; the same with the interface pass that a window runs
+// after each frame (the level canvas brought up to date and listed, as the renderer asks for it).
 #include "AllocationCounter.h"
 #include "BenchRatio.h"
 #include "engine/app/App.h"
@@ -19,6 +20,7 @@
 #include "engine/render/Render.h"
 #include "engine/rope/RopeSystem.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/UiDrawList.h"
 #include "framework/Registration.h"
 #include "framework/di/MonoDI.h"
 #include "framework/signals/SignalBus.h"
@@ -41,6 +43,7 @@ constexpr float kDt = 1.f / 60.f;
 
 struct Results {
   double allocationsPerFrame = -1;
+  double allocationsWithInterface = -1;
   float climbed = 0;
 } g;
 
@@ -100,6 +103,18 @@ void BM_LevelClimb(benchmark::State& state) {
   const long long before = bench::Allocations();
   for (int i = 0; i < 300; ++i) g_world->RunFrame(kDt);
   g.allocationsPerFrame = static_cast<double>(bench::Allocations() - before) / 300.0;
+  // The interface pass: its first runs lay out and rasterise the canvas; then counted as above.
+  std::vector<const engine::ui::UiCanvasDraw*> draws;
+  for (int i = 0; i < 60; ++i) {
+    g_world->RunFrame(kDt);
+    engine::ui::CollectCanvasDraws(*g_world, 1080, 1920, draws);
+  }
+  const long long beforeInterface = bench::Allocations();
+  for (int i = 0; i < 300; ++i) {
+    g_world->RunFrame(kDt);
+    engine::ui::CollectCanvasDraws(*g_world, 1080, 1920, draws);
+  }
+  g.allocationsWithInterface = static_cast<double>(bench::Allocations() - beforeInterface) / 300.0;
   for (auto _ : state) g_world->RunFrame(kDt);
   g.climbed = Find("/Helicopter").transform().position().y - y0;
   state.counters["sim_s_per_wall_s"] =
@@ -124,6 +139,8 @@ int main(int argc, char** argv) {
   }
   std::printf("level-01 climb: %.2f heap allocations per steady frame (target 0: %s); climbed %.1f units while timed\n",
               g.allocationsPerFrame, g.allocationsPerFrame == 0 ? "met" : "NOT met", g.climbed);
+  std::printf("level-01 climb with the interface pass: %.2f heap allocations per steady frame (target 0: %s)\n",
+              g.allocationsWithInterface, g.allocationsWithInterface == 0 ? "met" : "NOT met");
   benchmark::Shutdown();
   return 0;
 }
