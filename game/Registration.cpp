@@ -2,6 +2,7 @@
 
 #include "engine/content/Registry.h"
 #include "game/camera/CameraRegistration.h"
+#include "game/celebration/CelebrationRegistration.h"
 #include "game/configs/ConfigsRegistration.h"
 #include "game/helicopter/HelicopterRegistration.h"
 #include "game/rope/RopeRegistration.h"
@@ -25,6 +26,7 @@ void RegisterGameTypes() {
   RegisterCameraTypes();
   RegisterUiTypes();
   RegisterTutorialTypes();
+  RegisterCelebrationTypes();
 }
 
 }  // namespace Project
