@@ -5,7 +5,8 @@
 //   simulation  game seconds per wall second of the bot playing level 1 headless (fixed 1/60 s
 //               frames, nothing drawn): the page (wasm) against the native heli-rescue, median of 5
 //               runs each, interleaved; the ratio is printed (1.0 = as fast as native).
-// Usage: node bench/web/web-bench.mjs NATIVE_HELI_RESCUE [build/web]   (after scripts/web.sh)
+// Usage: node bench/web/web-bench.mjs NATIVE_HELI_RESCUE [build/web]   (after scripts/web.sh; the
+// native binary a Release build of the same sources, such as build/release's)
 import { Browser, serve } from '../../web/test/browser.mjs';
 import { readFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
@@ -33,13 +34,16 @@ for (const name of ['heli-rescue.wasm', 'heli-rescue.data', 'heli-rescue.js', 'i
 }
 console.log(`size         ${'all'.padEnd(18)} ${kib(total).padStart(10)}  gzip ${kib(totalGzip).padStart(9)}`);
 
+// Game seconds per wall second of one native run; its game time is read from the --dump it writes.
 function nativeRun(dataDir) {
+  const dump = join(dataDir, 'dump.json');
   const start = process.hrtime.bigint();
-  const run = spawnSync(native, ['--headless', '--level', '1', '--autoplay', 'lose', '--data-dir', dataDir, '--log-level', 'warning'],
-    { cwd: resolve(root, '..', '..'), encoding: 'utf8' });
+  const run = spawnSync(native, ['--headless', '--level', '1', '--autoplay', 'lose', '--data-dir', dataDir,
+    '--log-level', 'warning', '--dump', dump], { cwd: resolve(root, '..', '..'), encoding: 'utf8' });
   const wall = Number(process.hrtime.bigint() - start) / 1e9;
   if (run.error) throw run.error;
-  return wall;
+  const game = JSON.parse(readFileSync(dump, 'utf8')).time;
+  return { game, wall };
 }
 
 const server = await serve(root);
@@ -55,7 +59,7 @@ try {
   console.log(`first frame  median ${median(firstFrames).toFixed(0)} ms  (${firstFrames.map((x) => x.toFixed(0)).join(', ')})`);
 
   const page = [], host = [];
-  let gameSeconds = 0;
+  let gameSeconds = 0, nativeGame = 0;
   const dataDir = mkdtempSync(join(tmpdir(), 'heli-web-bench-'));
   try {
     for (let i = 0; i < repetitions; ++i) {
@@ -64,14 +68,15 @@ try {
       const run = await browser.evaluate('Module.heliRun');
       gameSeconds = run.gameSeconds;
       page.push(run.gameSeconds / run.wallSeconds);
-      // The native run plays the same frames (same seed and frame time): its game time is the page's.
-      host.push(gameSeconds / nativeRun(dataDir));
+      const n = nativeRun(dataDir);
+      host.push(n.game / n.wall);
+      nativeGame = n.game;
     }
   } finally {
     rmSync(dataDir, { recursive: true, force: true });
   }
   const p = median(page), h = median(host);
-  console.log(`simulation   level 1, bot to a loss, ${gameSeconds.toFixed(2)} game s, headless`);
+  console.log(`simulation   level 1, bot to a loss, headless: ${gameSeconds.toFixed(2)} game s in the page, ${nativeGame.toFixed(2)} natively`);
   console.log(`simulation   page   ${p.toFixed(1)} game s per wall s  (${page.map((x) => x.toFixed(1)).join(', ')})`);
   console.log(`simulation   native ${h.toFixed(1)} game s per wall s  (${host.map((x) => x.toFixed(1)).join(', ')})`);
   console.log(`simulation   ratio page / native = ${(p / h).toFixed(2)}`);
