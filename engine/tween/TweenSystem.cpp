@@ -122,11 +122,10 @@ Tween TweenSystem::MakeValue(Ref<Object> target, ValueType type, std::function<V
 
 Tween TweenSystem::MakeFloat(Ref<Object> target, std::function<float()> get, std::function<void(float)> set,
                              float end, float duration) {
-  Tween t = MakeValue(
-      std::move(target), ValueType::Float,
-      [g = std::move(get)] { return Vector4(g ? g() : 0.f, 0.f, 0.f, 0.f); }, nullptr, Vector4(end, 0.f, 0.f, 0.f),
-      duration);
-  pool_->slots[t.slot_]->setFloat = std::move(set);
+  Tween t = MakeValue(std::move(target), ValueType::Float, nullptr, nullptr, Vector4(end, 0.f, 0.f, 0.f), duration);
+  TweenData& d = *pool_->slots[t.slot_];
+  d.getFloat = std::move(get);
+  d.setFloat = std::move(set);
   return t;
 }
 
@@ -240,7 +239,9 @@ void TweenSystem::Start(std::uint32_t slot) {
     case Kind::Rotation: d.from = Vector4(d.transform->eulerAngles(), 0.f); break;
     case Kind::LocalRotation: d.from = Vector4(d.transform->localEulerAngles(), 0.f); break;
     case Kind::LocalScale: d.from = Vector4(d.transform->localScale(), 0.f); break;
-    case Kind::Value: d.from = d.get ? d.get() : Vector4(0.f); break;
+    case Kind::Value:
+      d.from = d.getFloat ? Vector4(d.getFloat(), 0.f, 0.f, 0.f) : d.get ? d.get() : Vector4(0.f);
+      break;
     case Kind::Sequence:
       d.duration = 0;
       for (const SequenceItem& item : d.items) {

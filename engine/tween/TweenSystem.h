@@ -76,7 +76,9 @@ struct TweenData {
   Transform* transform = nullptr;  // for the transform kinds, valid while target lives
   std::function<Vector4()> get;
   std::function<void(const Vector4&)> set;
-  std::function<void(float)> setFloat;  // float tweens call their setter directly
+  // Float tweens keep their own getter and setter, called directly (no wrapper to allocate).
+  std::function<float()> getFloat;
+  std::function<void(float)> setFloat;
   bool completeOwnerBound = false;
   Ref<Object> completeOwner;
   std::function<void()> onComplete;
