@@ -155,7 +155,8 @@ void load(Store& s, const fs::path& file, bool pinned) {
   s.diskStale = false;
   s.keepCorrupt = !problem.empty();
   if (s.keepCorrupt)
-    log::warning("prefs: {} is unreadable or corrupt ({}); starting with no preferences", file.string(), problem);
+    log::warning("prefs: {} is unreadable or corrupt ({}); {}", file.string(), problem,
+                 s.values.empty() ? "starting with no preferences" : "its other keys are kept");
 }
 
 // Opens the store when it is closed or the data dir it came from has changed. Caller holds the mutex.

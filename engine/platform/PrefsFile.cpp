@@ -69,9 +69,17 @@ json ParsePrefsText(std::string_view text, std::string& problem) {
     problem = fmt::format("holds a {}, not a JSON object", parsed.type_name());
     return json::object();
   }
-  for (auto& [key, value] : parsed.items())
-    if (!normalize(key, value, problem)) return json::object();
-  return parsed;
+  // A value that cannot be read costs only its own key: one huge number must not lose the
+  // player's progress and settings stored beside it.
+  json kept = json::object();
+  for (auto& [key, value] : parsed.items()) {
+    std::string bad;
+    if (normalize(key, value, bad))
+      kept[key] = std::move(value);
+    else
+      problem += (problem.empty() ? "" : "; ") + bad;
+  }
+  return kept;
 }
 
 }  // namespace engine::platform

@@ -14,8 +14,8 @@ namespace engine::platform {
 inline constexpr std::size_t kMaxPrefsFileBytes = 16u << 20;
 
 // The values of a store file's text, as the store keeps them. Never throws: an unusable text
-// (malformed JSON, not an object, a value of another kind, a number out of range) gives an empty
-// object and sets `problem`.
+// (malformed JSON, not an object) gives an empty object and sets `problem`; a value of another
+// kind or a number out of range drops that key only and names it in `problem`.
 nlohmann::json ParsePrefsText(std::string_view text, std::string& problem);
 
 // A float as the double nearest to its shortest decimal form, so that the file reads "0.1" rather

@@ -153,7 +153,6 @@ TEST_F(PlayerPrefsTest, CorruptFileIsReportedOnceAndKeptAside) {
       {"empty file", ""},
       {"bad JSON", "{\"a\": 1,"},
       {"not an object", "[1, 2, 3]"},
-      {"bool value", R"({"a": 1, "b": true})"},
       {"null value", R"({"a": null})"},
       {"array value", R"({"a": [1]})"},
       {"object value", R"({"a": {"b": 1}})"},
@@ -193,6 +192,32 @@ TEST_F(PlayerPrefsTest, CorruptFileIsReportedOnceAndKeptAside) {
   PlayerPrefs::SetInt("y", 2);
   EXPECT_EQ(readText(dir / "prefs.json.corrupt"), R"({"a": 1e300})");
   EXPECT_EQ(readText(dir / "prefs.json.corrupt.1"), "garbage");
+}
+
+// A value that cannot be read drops its own key only: the progress stored beside a huge number
+// survives, and the file is still kept aside before it is replaced.
+TEST_F(PlayerPrefsTest, AnUnreadableValueLosesOnlyItsOwnKey) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"bool value", R"({"b": true, "level": 3, "name": "pilot"})"},
+      {"int out of range", R"({"b": 99999999999, "level": 3, "name": "pilot"})"},
+      {"negative int out of range", R"({"b": -99999999999, "level": 3, "name": "pilot"})"},
+      {"float out of range", R"({"b": 1e300, "level": 3, "name": "pilot"})"},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    PlayerPrefs::Close();
+    fs::remove(dir / "prefs.json.corrupt");
+    writeText(file, text);
+
+    log::Capture cap;
+    PlayerPrefs::Open(file);
+    EXPECT_EQ(PlayerPrefs::ToJson(), (json{{"level", 3}, {"name", "pilot"}}));
+    EXPECT_FALSE(PlayerPrefs::HasKey("b"));
+    EXPECT_EQ(cap.count(Level::Warning, "'b'"), 1) << "the warning names the dropped key";
+    PlayerPrefs::SetInt("level", 4);
+    EXPECT_EQ(readText(dir / "prefs.json.corrupt"), text);
+    EXPECT_EQ(onDisk(), (json{{"level", 4}, {"name", "pilot"}}));
+  }
 }
 
 // Only a regular file of a bounded size is read: a FIFO (or a device) in its place would block or
