@@ -5,7 +5,8 @@
 //   boots        the page fills the phone's screen at its pixels and draws level 1 (a screenshot
 //                with sky, ground and the level's text, not one flat colour)
 //   touch        a tap on the canvas is a touch the game sees (its start menu starts the level)
-//   autoplay win / lose   the bot plays level 1 to the asked outcome, read from the console
+//   autoplay win / lose   the bot plays level 1 drawn in the page to an end (its screenshot
+//                checked), and headless in the page to the native build's end, read from the console
 //   reload       the reached level and the preferences are in IndexedDB after a reload
 import { Browser, serve } from './browser.mjs';
 import { resolve } from 'node:path';
@@ -134,14 +135,18 @@ try {
     // What the same bot does in the native headless run (HELI_NATIVE) is the reference: the page
     // must reach the same kind of end, and its headless mode the very same end, to the frame.
     const reference = nativeOutcome(goal);
-    await test(`autoplay ${goal}: the bot plays level 1 in the page, drawn, to the native run's end (${reference.kind})`, async () => {
+    // Drawn, a frame lasts the wall time since the last one, and software GL on a busy machine
+    // draws a few frames a second: the bot's end then depends on the machine's load, so it is
+    // reported, while the headless case below holds the page to the native run's end.
+    await test(`autoplay ${goal}: the bot plays level 1 in the page, drawn, to an end`, async () => {
       await browser.open(server.url + `?level=1&autoplay=${goal}`);
-      await browser.waitForLine(/autoplay: .*(as asked|asked to|gave up)/, kLevel);
+      await browser.waitForLine(/autoplay: .*(as asked|asked to|gave up)/, kLevel, /page exception/);
       const end = outcomeOf(browser.lines);
-      check(end && end.kind === reference.kind, `the page ${end ? end.text : 'reached no end'}; natively: ${reference.text}\n${browser.tail()}`);
-      if (reference.kind !== (goal === 'win' ? 'won' : 'lost'))
-        console.log(`     note: natively the bot does not ${goal} level 1 either (${reference.text})`);
-      await browser.waitForLine(/web: run ended/, 30000);
+      check(end, `the bot reached no end\n${browser.tail()}`);
+      const ran = await browser.waitForLine(/web: run ended/, 30000);
+      const fps = /in (\d+) frames, ([\d.]+) s of wall time/.exec(ran);
+      console.log(`     drawn: ${end.text} (natively ${reference.text})` +
+        (fps ? `, ${(Number(fps[1]) / Number(fps[2])).toFixed(1)} frames per second` : ''));
       const shot = await browser.screenshot();
       writeFileSync(resolve(root, '..', `web-test-${goal}.png`), shot.png);
       const d = describe(shot);
