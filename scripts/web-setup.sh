@@ -3,7 +3,9 @@
 # browser tests) and builds the C libraries the web build links — Bullet, FreeType, libpng, zlib —
 # from Debian's source packages with emcmake, into a prefix outside the tracked tree
 # (build/web-deps, or $HELI_WEB_DEPS). A finished prefix is reused only while its recipe is the same
-# and every file still matches the checksums written when it was built; otherwise it is rebuilt.
+# and every file still matches the checksums written when it was built; otherwise it is rebuilt. A
+# copy is kept in ~/.cache/heli-rescue/web-deps ($HELI_WEB_DEPS_CACHE, "" for none), taken by a
+# fresh tree under the same two checks.
 #
 # Prints how long each step took. Exit status 3 means the toolchain could not be installed (the
 # caller decides whether to skip); any other failure is an error.
@@ -60,16 +62,31 @@ done
 
 # The recipe: what the prefix is built from and how. A change of any of it rebuilds.
 recipe="$(printf '%s\n' "$versions" "$(emcc --version 2>/dev/null | head -1)" "$(sha256sum "$0" | cut -d' ' -f1)")"
-stamp="$deps/recipe"
-manifest="$deps/manifest.sha256"
-if [ -f "$stamp" ] && [ -f "$manifest" ] && [ "$(cat "$stamp")" = "$recipe" ]; then
-  step "checking the built libraries in $deps"
-  if (cd "$deps" && sha256sum --quiet -c manifest.sha256 >/dev/null 2>&1); then
-    done_step "checking the built libraries"
+# A prefix is taken only when it was built by this recipe and every file matches its checksum.
+valid() {
+  [ -f "$1/recipe" ] && [ -f "$1/manifest.sha256" ] && [ "$(cat "$1/recipe")" = "$recipe" ] &&
+    (cd "$1" && sha256sum --quiet -c manifest.sha256 >/dev/null 2>&1)
+}
+step "checking the built libraries in $deps"
+if valid "$deps"; then
+  done_step "checking the built libraries"
+  exit 0
+fi
+[ -e "$deps" ] && echo "web-setup: $deps is not this recipe's or does not match its checksums: rebuilding" >&2
+# A copy kept outside the work tree between runs (a fresh clone, CI); "" turns it off.
+cache="${HELI_WEB_DEPS_CACHE-${XDG_CACHE_HOME:-$HOME/.cache}/heli-rescue/web-deps}"
+if [ -n "$cache" ] && [ "$cache" != "$deps" ] && valid "$cache"; then
+  step "taking the libraries from the checked cache $cache"
+  rm -rf "$deps" "$deps.tmp.$$"
+  mkdir -p "$(dirname "$deps")"
+  cp -a "$cache" "$deps.tmp.$$" && mv "$deps.tmp.$$" "$deps"
+  if valid "$deps"; then
+    done_step "taking the libraries from the cache"
     exit 0
   fi
-  echo "web-setup: $deps does not match its checksums: rebuilding" >&2
+  echo "web-setup: the copy from $cache does not check out: rebuilding" >&2
 fi
+stamp="$deps/recipe"
 
 rm -rf "$deps"
 mkdir -p "$deps/src" "$deps/prefix"
@@ -145,3 +162,8 @@ rm -rf "$deps/build" "$deps/src"
 (cd "$deps" && find prefix -type f -print0 | sort -z | xargs -0 sha256sum >manifest.sha256)
 printf '%s' "$recipe" >"$stamp"
 echo "web-setup: libraries ready in $prefix" >&2
+if [ -n "$cache" ] && [ "$cache" != "$deps" ]; then
+  mkdir -p "$(dirname "$cache")" && rm -rf "$cache.tmp.$$" && cp -a "$deps" "$cache.tmp.$$" &&
+    rm -rf "$cache" && mv "$cache.tmp.$$" "$cache" && echo "web-setup: kept a copy in $cache" >&2 ||
+    echo "web-setup: could not keep a copy in $cache (the next fresh tree builds again)" >&2
+fi
