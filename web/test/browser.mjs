@@ -66,6 +66,7 @@ export class Browser {
     const userDataDir = mkdtempSync(join(tmpdir(), 'heli-web-profile-'));
     const child = spawn(executable, [...chromiumFlags(userDataDir), 'about:blank'], {
       stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'],
+      detached: true,  // its own process group: its helper processes end with it (close())
     });
     const browser = new Browser(child, userDataDir);
     await browser.attach();
@@ -218,6 +219,9 @@ export class Browser {
       if (!this.exited) this.child.kill('SIGKILL');
     }
     await new Promise((r) => (this.exited ? r() : this.child.on('exit', r)));
+    try {
+      process.kill(-this.child.pid, 'SIGKILL');  // helpers (crash handler, renderers) still in its group
+    } catch { /* none left */ }
     // Chromium's helper processes may still be writing there for a moment after it exits.
     try {
       rmSync(this.userDataDir, { recursive: true, force: true, maxRetries: 60, retryDelay: 100 });
