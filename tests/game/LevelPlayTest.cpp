@@ -9,14 +9,12 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
-#include "framework/Registration.h"
 #include "framework/di/MonoDI.h"
 #include "framework/signals/SignalBus.h"
 #include "framework/ui/FinishLevelHandler.h"
-#include "game/Registration.h"
 #include "game/helicopter/Helicopter.h"
 #include "tests/framework/levels/FlowTestSupport.h"
-#include "utils/Registration.h"
+#include "tests/support/AppFlowFixture.h"
 
 #include <cmath>
 #include <memory>
@@ -37,18 +35,8 @@ struct Finish {
   engine::Vector3 helicopter{0.f};
 };
 
-class LevelPlayTest : public flowtest::DataDirFixture {
+class LevelPlayTest : public flowtest::AppFlowFixture {
  protected:
-  void SetUp() override {
-    DataDirFixture::SetUp();
-    PellarUtils::RegisterUtilsTypes();
-    Template::RegisterFrameworkTypes();
-    Project::RegisterGameTypes();
-  }
-  void TearDown() override {
-    app.reset();
-    DataDirFixture::TearDown();
-  }
   void Launch(const std::string& input, const std::string& record = {}) {
     engine::AppOptions o;
     o.headless = true;
@@ -93,7 +81,6 @@ class LevelPlayTest : public flowtest::DataDirFixture {
   static std::string Script(const char* name) { return std::string(HELI_SOURCE_DIR) + "/content/scenes/levels/" + name; }
   static int Pref(const char* key) { return engine::PlayerPrefs::GetInt(key, -999); }
 
-  std::unique_ptr<engine::App> app;
   std::optional<Finish> finish;
 };
 

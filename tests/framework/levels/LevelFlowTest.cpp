@@ -5,6 +5,8 @@
 // checked in the scene, the stored preferences and analytics.jsonl.
 #include "FlowTestSupport.h"
 
+#include "tests/support/AppFlowFixture.h"
+
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -13,9 +15,6 @@
 #include "engine/platform/Url.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
-#include "framework/Registration.h"
-#include "game/Registration.h"
-#include "utils/Registration.h"
 #include "framework/ads/HapticHandler.h"
 
 namespace {
@@ -24,20 +23,13 @@ constexpr const char* kWinNext = "@/LevelCanvas/Finish/Win/View/Window/Next";
 constexpr const char* kLoseReplay = "@/LevelCanvas/Finish/Lose/View/Window/Replay";
 constexpr const char* kSettings = "@/LevelCanvas/Settings/Button";
 
-struct LevelFlowTest : flowtest::DataDirFixture {
+struct LevelFlowTest : flowtest::AppFlowFixture {
   std::unique_ptr<flowtest::FlowContent> content;
-  std::unique_ptr<engine::App> app;
 
-  void SetUp() override {
-    DataDirFixture::SetUp();
-    PellarUtils::RegisterUtilsTypes();
-    Template::RegisterFrameworkTypes();
-    Project::RegisterGameTypes();
-  }
   void TearDown() override {
     app.reset();
     content.reset();
-    DataDirFixture::TearDown();
+    AppFlowFixture::TearDown();
   }
 
   void Launch(int levels, const std::string& script, const nlohmann::json& overrides = nlohmann::json::array()) {

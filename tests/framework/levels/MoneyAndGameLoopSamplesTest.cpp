@@ -2,31 +2,22 @@
 // with their input files (taps on their buttons by name).
 #include "FlowTestSupport.h"
 
+#include "tests/support/AppFlowFixture.h"
+
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "framework/Registration.h"
 #include "framework/samples/MoneyExample.h"
-#include "game/Registration.h"
-#include "utils/Registration.h"
 
 namespace {
 
-struct SamplesTest : flowtest::DataDirFixture {
-  std::unique_ptr<engine::App> app;
+struct SamplesTest : flowtest::AppFlowFixture {
   void SetUp() override {
-    DataDirFixture::SetUp();
-    PellarUtils::RegisterUtilsTypes();
-    Template::RegisterFrameworkTypes();
-    Project::RegisterGameTypes();
+    AppFlowFixture::SetUp();
     engine::content::SetContentRoot(std::filesystem::path(HELI_SOURCE_DIR) / "content");
     engine::content::ResetContentCaches();
-  }
-  void TearDown() override {
-    app.reset();
-    DataDirFixture::TearDown();
   }
   void Run(const std::string& scene, double seconds, bool withInput = true) {
     engine::AppOptions o;

@@ -4,12 +4,10 @@
 #include "FlowTestSupport.h"
 
 #include "../../support/TempContentFolder.h"
+#include "tests/support/AppFlowFixture.h"
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "framework/Registration.h"
-#include "game/Registration.h"
-#include "utils/Registration.h"
 #include "framework/levels/AttributionSettings.h"
 #include "framework/levels/SceneProgression.h"
 
@@ -25,25 +23,17 @@ constexpr const char* kSystem = R"({ "name": "System", "components": [
     { "type": "Template::Scripts::Levels::SceneProgression" },
     { "type": "Template::Scripts::Analytics::AnalyticsHandler" } ] })";
 
-struct SceneProgressionTest : flowtest::DataDirFixture {
+struct SceneProgressionTest : flowtest::AppFlowFixture {
   engine::testing::TempContentFolder content{"heli-progression"};
-  std::unique_ptr<engine::App> app;
 
   void SetUp() override {
-    DataDirFixture::SetUp();
-    PellarUtils::RegisterUtilsTypes();
-    Template::RegisterFrameworkTypes();
-    Project::RegisterGameTypes();
+    AppFlowFixture::SetUp();
     content.Write("project.json", R"({ "scenes": ["scenes/first.json", "scenes/l1.json", "scenes/l2.json",
                                                   "scenes/l3.json", "scenes/l4.json"] })");
     content.Write("scenes/first.json", std::string(R"({ "objects": [ )") + kSystem +
                                            R"(, { "name": "Boot", "components": [ { "type": "FirstScene" } ] } ] })");
     for (int i = 1; i <= 4; ++i)
       content.Write("scenes/l" + std::to_string(i) + ".json", std::string(R"({ "objects": [ )") + kSystem + "] }");
-  }
-  void TearDown() override {
-    app.reset();
-    DataDirFixture::TearDown();
   }
 
   void Launch(int level = 0) {
