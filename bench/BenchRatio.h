@@ -57,6 +57,48 @@ class CollectingReporter : public benchmark::ConsoleReporter {
   }
 };
 
+// Keeps the median aggregate of each case run with ReportAggregatesOnly: its real time (in the
+// case's own unit) and its counters, by "<function>" or, for a case with arguments, "<function>/<args>".
+class MedianAggregateReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        const std::string key = r.run_name.args.empty() ? r.run_name.function_name
+                                                        : r.run_name.function_name + "/" + r.run_name.args;
+        time_[key] = r.GetAdjustedRealTime();
+        for (const auto& [counter, value] : r.counters) counters_[key][counter] = value.value;
+      }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  // The case's median time, or 0 when it did not run.
+  double TimeOf(const std::string& name) const {
+    auto it = time_.find(name);
+    return it == time_.end() ? 0 : it->second;
+  }
+  // A counter of the case's median, or 0 when there is none.
+  double CounterOf(const std::string& name, const std::string& counter) const {
+    auto it = counters_.find(name);
+    if (it == counters_.end()) return 0;
+    auto c = it->second.find(counter);
+    return c == it->second.end() ? 0 : c->second;
+  }
+
+ private:
+  std::map<std::string, double> time_;
+  std::map<std::string, std::map<std::string, double>> counters_;
+};
+
+// Initializes the library with the repetitions of all cases run in random interleaved order, so that
+// a slow stretch of a shared machine falls on every case alike.
+inline void InitializeInterleaved(int argc, char** argv) {
+  static std::string interleave = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args(argv, argv + argc);
+  args.push_back(interleave.data());
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+}
+
 struct Ratio {
   std::string label, numerator, denominator;
   double limit = 0;      // 0: no limit printed

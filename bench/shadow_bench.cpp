@@ -3,6 +3,7 @@
 // shadows and none (QualitySettings). Each case runs 9 times, interleaved; the ratio soft ÷ none is
 // taken between medians (target ≤ 1.5). Every frame ends with glFinish, so the GPU's (or software
 // GL's) work is in the time.
+#include "BenchRatio.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -108,31 +109,16 @@ BENCHMARK(BM_FrameSoftShadows)->Unit(benchmark::kMillisecond)->Repetitions(9)->R
 BENCHMARK(BM_FrameHardShadows)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FrameNoShadows)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ms;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        ms[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.push_back(interleave.data());
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
+  bench::InitializeInterleaved(argc, argv);
   g_scene = Build();
   if (g_scene) std::printf("context: %s\n", g_scene->view->context().description().c_str());
-  MedianReporter reporter;
+  bench::MedianAggregateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double soft = reporter.ms["BM_FrameSoftShadows"], hard = reporter.ms["BM_FrameHardShadows"],
-               none = reporter.ms["BM_FrameNoShadows"];
+  const double soft = reporter.TimeOf("BM_FrameSoftShadows"), hard = reporter.TimeOf("BM_FrameHardShadows"),
+               none = reporter.TimeOf("BM_FrameNoShadows");
   if (none > 0) {
     std::printf("\nframe %dx%d (medians of 9): soft %.2f ms, hard %.2f ms, none %.2f ms\n", kWidth, kHeight, soft, hard,
                 none);

@@ -104,30 +104,12 @@ BENCHMARK(BM_Signals2Fire)->Arg(1)->Arg(8)->Arg(64)->Repetitions(9)->ReportAggre
 
 }  // namespace
 
-// Collects the median of each case's repetitions.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") ns[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.push_back(interleave.data());
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  MedianReporter reporter;
+  bench::InitializeInterleaved(argc, argv);
+  bench::MedianAggregateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  auto at = [&](const std::string& name) {
-    auto it = reporter.ns.find(name);
-    return it == reporter.ns.end() ? 0.0 : it->second;
-  };
+  auto at = [&](const std::string& name) { return reporter.TimeOf(name); };
   std::printf("\nns per fire (medians):\n");
   for (const char* k : {"1", "8", "64"})
     std::printf(

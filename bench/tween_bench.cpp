@@ -4,6 +4,7 @@
 // setter (a plain store on the loop's side). Each case runs 9 times, interleaved; the ratios are
 // taken between medians.
 #include "AllocationCounter.h"
+#include "BenchRatio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -43,11 +44,9 @@ struct PlainFloat {
   float elapsed = 0;
 };
 
-void BM_TweenPassPositions(benchmark::State& state) {
-  engine::World world;
-  auto& system = engine::tween::TweenSystem::Of(world);
-  for (int i = 0; i < kCount; ++i)
-    engine::tween::Move(world.CreateGameObject("T").transform(), EndOf(i), kDuration).SetLoops(-1);
+// Times one tween pass per iteration over the world's kCount looping tweens, once every one has
+// started, with the allocations per frame.
+void MeasureTweenPass(benchmark::State& state, engine::World& world, engine::tween::TweenSystem& system) {
   world.time().unscaledDeltaTime = kDt;
   system.AfterRoutines(kDt);  // every tween has started
   const long long before = bench::Allocations();
@@ -58,6 +57,14 @@ void BM_TweenPassPositions(benchmark::State& state) {
   state.counters["allocs_per_frame"] =
       static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_TweenPassPositions(benchmark::State& state) {
+  engine::World world;
+  auto& system = engine::tween::TweenSystem::Of(world);
+  for (int i = 0; i < kCount; ++i)
+    engine::tween::Move(world.CreateGameObject("T").transform(), EndOf(i), kDuration).SetLoops(-1);
+  MeasureTweenPass(state, world, system);
 }
 BENCHMARK(BM_TweenPassPositions)->Repetitions(9)->ReportAggregatesOnly(true);
 
@@ -90,16 +97,7 @@ void BM_TweenPassFloats(benchmark::State& state) {
     float* v = &values[static_cast<std::size_t>(i)];
     engine::tween::Float(&owner, 0.f, static_cast<float>(i), kDuration, [v](float x) { *v = x; }).SetLoops(-1);
   }
-  world.time().unscaledDeltaTime = kDt;
-  system.AfterRoutines(kDt);
-  const long long before = bench::Allocations();
-  for (auto _ : state) {
-    system.AfterRoutines(kDt);
-    benchmark::ClobberMemory();
-  }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());
-  state.SetItemsProcessed(state.iterations() * kCount);
+  MeasureTweenPass(state, world, system);
 }
 BENCHMARK(BM_TweenPassFloats)->Repetitions(9)->ReportAggregatesOnly(true);
 
@@ -119,36 +117,17 @@ void BM_PlainLoopFloats(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoopFloats)->Repetitions(9)->ReportAggregatesOnly(true);
 
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ns;
-  std::map<std::string, double> allocs;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        ns[r.run_name.function_name] = r.GetAdjustedRealTime();
-        if (auto it = r.counters.find("allocs_per_frame"); it != r.counters.end())
-          allocs[r.run_name.function_name] = it->second.value;
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.push_back(interleave.data());
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  MedianReporter reporter;
+  bench::InitializeInterleaved(argc, argv);
+  bench::MedianAggregateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto ratio = [&](const char* label, const char* a, const char* b) {
-    const double x = reporter.ns[a], y = reporter.ns[b];
+    const double x = reporter.TimeOf(a), y = reporter.TimeOf(b);
     if (y <= 0) return;
     std::printf("ratio %s: %s / %s = %.2f (target <= 2.00: %s); steady-frame allocations %.0f\n", label, a, b, x / y,
-                x / y <= 2.0 ? "met" : "NOT met", reporter.allocs[a]);
+                x / y <= 2.0 ? "met" : "NOT met", reporter.CounterOf(a, "allocs_per_frame"));
   };
   std::printf("\n1,000 tweens per frame (medians of 9):\n");
   ratio("positions", "BM_TweenPassPositions", "BM_PlainLoopPositions");
