@@ -50,6 +50,7 @@ void App::Start() {
   if (!options_.dataDir.empty()) platform::SetDataDir(options_.dataDir);
   Screen::SetSize(options_.screenWidth, options_.screenHeight);
   Random::InitState(options_.seed);
+  frameTimes_.Seed(options_.seed ^ 0x9e3779b97f4a7c15ULL);
   OpenWindow();
 
   if (!options_.input.empty()) {
@@ -104,10 +105,15 @@ void App::OpenWindow() {
   }
 }
 
-// Headless: the fixed --dt. In a window: the wall time since the last frame, after waiting out
-// the rest of the frame interval when frames come faster than the target rate.
+// Headless: the fixed --dt (spread by --dt-jitter). In a window: the wall time since the last
+// frame, after waiting out the rest of the frame interval when frames come faster than the target
+// rate.
 double App::FrameTime() {
-  if (options_.headless) return options_.dt;
+  if (options_.headless) {
+    if (!(options_.dtJitter > 0.0)) return options_.dt;
+    const bool hitch = frameTimes_.NextU32() % 16 == 0;
+    return options_.dt + options_.dtJitter * (hitch ? 2.0 : static_cast<double>(frameTimes_.Value()));
+  }
   using Clock = std::chrono::steady_clock;
   const int fps = Application::targetFrameRate();
   const double interval = fps > 0 ? 1.0 / fps : (window_->vsync() ? 0.0 : 1.0 / 60.0);

@@ -3,6 +3,7 @@
 // window), the data directory, the run's limits, and what is written at exit (--dump, --record).
 #include "engine/app/Options.h"
 #include "engine/app/Window.h"
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputState.h"
@@ -89,6 +90,7 @@ class App {
   bool screenshotDone_ = false;
   bool screenshotFailed_ = false;  // SaveScreenshot said no (it logged why)
   std::optional<std::chrono::steady_clock::time_point> lastFrame_;
+  RandomGenerator frameTimes_;  // --dt-jitter's own draws: the game's generator stays untouched
   std::vector<std::unique_ptr<AppDriver>> drivers_;
   std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
   bool firstFramePresented_ = false;

@@ -56,6 +56,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
   auto* seconds = cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(NonNegative());
   frames->excludes(seconds);
   cli.add_option("--dt", o.dt, "Frame time of a headless run in seconds (default 1/60)")->check(Between(1e-5, 1.0));
+  cli.add_option("--dt-jitter", o.dtJitter,
+                 "Uneven headless frames: each lasts --dt plus up to S seconds, about one in 16 --dt plus 2 S "
+                 "(the same with the same --seed)")
+      ->check(Between(0.0, 0.5));
   cli.add_option("--scene", o.scene,
                  "Run this scene file instead of the build's first scene: a path under content/, such as "
                  "scenes/first.json (content/scenes/first.json is taken the same way)");

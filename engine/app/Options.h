@@ -11,6 +11,9 @@ struct AppOptions {
   std::optional<long long> frames;
   std::optional<double> seconds;
   double dt = 1.0 / 60.0;
+  // Headless frames of uneven length, as a window's are: each lasts dt plus up to dtJitter, and
+  // about one in 16 dt plus twice dtJitter (a hitch), drawn from a generator seeded by `seed`.
+  double dtJitter = 0.0;
   std::string scene;              // a content path, run instead of the build's first scene
   std::optional<int> level;       // a build index to start at
   std::string dataDir;

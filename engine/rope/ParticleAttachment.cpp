@@ -207,6 +207,7 @@ bool ParticleAttachment::Prepare(rope::Anchor& out, rope::RopeSystem& system, fl
 void ParticleAttachment::Restart(const Vector3& point, double time) {
   latest_ = {time, point};
   hasPrevious_ = false;
+  hasPrior_ = false;
   moves_ = 0;
   lastPoint_ = point;
 }
@@ -218,6 +219,8 @@ void ParticleAttachment::Observe(const Vector3& point, double time, float took) 
   const double began = time - std::max(static_cast<double>(took), 1e-4);
   // Moves in consecutive frames are a motion; a lone move is a jump.
   moves_ = hasPrevious_ && latest_.time >= began - 1e-6 ? moves_ + 1 : 1;
+  hasPrior_ = moves_ >= 2 && latest_.time > previous_.time;
+  if (hasPrior_) priorVelocity_ = (latest_.point - previous_.point) / static_cast<float>(latest_.time - previous_.time);
   previous_ = {began, latest_.point};
   hasPrevious_ = true;
   latest_ = {time, point};
@@ -233,12 +236,15 @@ Vector3 ParticleAttachment::NextPin(const Vector3& point, const TimeState& ts, f
   // one just before this frame), for up to this frame's length or a sample interval: the frame's
   // Update moves it only after these steps.
   const double ahead = end - latest_.time;
-  const bool moving = moves_ >= 2 && latest_.time >= ts.time - static_cast<double>(ts.deltaTime) - 1e-6;
+  // Only a steady speed is carried on: the last two moves at one velocity, within a quarter.
+  const float speed = glm::length(velocity);
+  const bool steady = hasPrior_ && glm::length(velocity - priorVelocity_) <= 0.25f * std::max(speed, glm::length(priorVelocity_));
+  const bool moving = steady && latest_.time >= ts.time - static_cast<double>(ts.deltaTime) - 1e-6;
   const double window = std::max(interval, static_cast<double>(ts.deltaTime));
   Vector3 aim = point;
   if (moving && ahead > 0.0 && ahead <= window + 1e-6) aim += velocity * static_cast<float>(ahead);
   // Chase, no faster than 1.5 times the target's own speed (a jump from rest has a huge speed).
-  const float limit = 1.5f * glm::length(velocity) * dt + 1e-4f;
+  const float limit = 1.5f * speed * dt + 1e-4f;
   return lastPoint_ + math::ClampMagnitude(aim - lastPoint_, limit);
 }
 

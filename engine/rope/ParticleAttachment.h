@@ -17,10 +17,13 @@
 // Targets moved inside the fixed steps (FixedUpdate, physics) are followed step by step. Targets
 // moved between frames (Update, tweens, routines) are sampled with the game time of the frame that
 // moved them. A frame's fixed steps run before its Update moves the target, so while the target is
-// moving the held point continues along its last velocity through the frame: frames and fixed steps
-// of different lengths, and long frames, do not jerk the rope. A target that then turns out
-// elsewhere is chased at 1.5 times its speed; one that jumps from rest (a teleport) is followed at
-// once.
+// moving at a steady speed (its last two moves at the same velocity, within a quarter) the held point
+// continues along that velocity through the frame: frames and fixed steps of different lengths, and
+// long frames, do not jerk the rope. Motion that is not steady (a stop, a turn, or a fixed distance
+// per frame whatever the frame's length, as a dragged head moves) is not carried on: ahead of it the
+// held point would run metres past where the target ever was when a short frame is followed by a
+// long one. A target that turns out elsewhere is chased at 1.5 times its speed; one that jumps from
+// rest (a teleport) is followed at once.
 //
 // Content fields: rope [the Rope on this object or above], particleGroup ["first"; "last" or an
 // index], target [none], attachmentType ["Static"]. Without a target (or rope) the attachment holds
@@ -128,6 +131,9 @@ class ParticleAttachment : public Behaviour {
   Vector3 NextPin(const Vector3& point, const TimeState& ts, float dt);
   Sample latest_, previous_;
   bool hasPrevious_ = false;
+  // The velocity of the move before the last one, while the two came in consecutive frames.
+  Vector3 priorVelocity_{0.f};
+  bool hasPrior_ = false;
   int moves_ = 0;  // consecutive frames (or steps) in which the target moved
   Vector3 lastPoint_{0.f};
   float lastStep_ = 0.f;  // the length of the last step this attachment was prepared for

@@ -69,13 +69,42 @@ class Mover : public Behaviour {
  public:
   Vector3 perSecond{0.f};  // in Update, with the frame time
   Vector3 perStep{0.f};    // in FixedUpdate
+  Vector3 perFrame{0.f};   // in Update, whatever the frame time
   void Update() override {
     if (perSecond != Vector3(0.f)) transform().SetPosition(transform().position() + perSecond * Time::deltaTime());
+    if (perFrame != Vector3(0.f)) transform().SetPosition(transform().position() + perFrame);
   }
   void FixedUpdate() override {
     if (perStep != Vector3(0.f)) transform().SetPosition(transform().position() + perStep);
   }
 };
+
+// A head dragged one unit per frame, whatever the frame's length, toward a point it stops at, through
+// uneven frames: 0.016 s then 0.05 s then 0.1 s give it speeds of 62, 20 and 10 units a second.
+// Carried on at a short frame's speed through a long frame's five steps, the rope's end would run
+// metres past the head and the rope would snap taut; it never runs ahead of where the head has been.
+TEST_F(AttachmentTest, TargetMovedAFixedDistancePerFrameIsNeverOvershot) {
+  Rope& rope = MakeRope("Rope");
+  GameObject& head = Make("Head", Vector3(0.f, 0.f, 0.f));
+  Attach(rope, ParticleGroup::Last(), &head.transform());
+  Step();  // bound at the rope's end
+  const Vector3 start = rope.particlePositions().back();
+  head.transform().SetPosition(start);
+  auto& drag = head.AddComponent<Mover>();
+  drag.perFrame = Vector3(1.f, 0.f, 0.f);
+  float farthest = 0.f, ahead = 0.f;
+  physics::PhysicsWorld::Find(world)->AddStepListener(
+      [&](float) { ahead = std::max(ahead, rope.particlePositions().back().x - start.x - farthest); },
+      physics::StepPhase::AfterBodies);
+  const float frames[] = {0.016f, 0.05f, 0.1f, 0.016f, 0.05f, 0.1f, 0.016f, 0.1f, 0.1f, 0.1f};
+  for (int i = 0; i < 10; ++i) {
+    if (i == 6) drag.perFrame = Vector3(0.f);  // at the finger
+    world.RunFrame(frames[i]);
+    farthest = head.transform().position().x - start.x;
+  }
+  EXPECT_LT(ahead, 0.05f) << "the held point ran past the head";
+  EXPECT_VEC_NEAR(rope.particlePositions().back(), head.transform().position(), 1e-4f);
+}
 
 // A target climbing at a steady speed in Update is followed at that speed, step after step, although
 // 1/60 s frames and 0.02 s steps do not line up and one frame lasts 1/3 s: the held point carries on
