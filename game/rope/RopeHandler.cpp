@@ -111,10 +111,15 @@ engine::Routine RopeHandler::LenRopeCor() {
       const float dt = engine::Time::deltaTime();
       const float strain = RopeStrain();
       const float rest = RestLength();
-      if (strain > g.ElongationSrain && CurrentLength() > kMinLengthToPayOut)
-        ChangeRest(rest + dt * g.ElongationSpeed * std::clamp(strain, 0.5f, 2.f));
+      const float current = CurrentLength();
+      // Each frame's change stops at the edge of the hold band: a step past it (a frame's reel is
+      // several particles) is undone by the next frame's opposite step, and rope reeled in and out
+      // every frame leaves the top segments far over their rest, which throws the particles about.
+      // Reeling in never goes below the shortest rope, however long the rope hangs.
+      if (strain > g.ElongationSrain && current > kMinLengthToPayOut)
+        ChangeRest(std::min(rest + dt * g.ElongationSpeed * std::clamp(strain, 0.5f, 2.f), current / g.ElongationSrain));
       else if (strain < g.ShorteningSrain && rest > g.MinRopeLength)
-        ChangeRest(rest - dt * g.ShorteningSpeed);
+        ChangeRest(std::max({rest - dt * g.ShorteningSpeed, current / g.ShorteningSrain, g.MinRopeLength}));
     }
     co_await engine::WaitFrame{};
   }
