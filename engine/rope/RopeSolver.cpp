@@ -207,6 +207,9 @@ bool UpdateActiveSet(ChainStep& cs) {
   return changed;
 }
 
+// Stretch (C ÷ rest) beyond which a segment is far over its rest length: see SolveStretch.
+constexpr float kFarOverRest = 0.5f;
+
 // All stretch constraints at once, tension only: start with every segment active, then a few
 // passes of solve and active-set update settle which segments pull. Leaves λ and the tensions.
 void SolveStretch(ChainStep& cs, float h) {
@@ -220,8 +223,14 @@ void SolveStretch(ChainStep& cs, float h) {
   // segment, so the system stays symmetric.
   const float gamma = c.compliance > 0.f ? c.compliance * c.stretchDamping / h : 0.f;
   if (gamma > 0.f)
-    for (size_t i = 0; i < um; ++i)
+    for (size_t i = 0; i < um; ++i) {
       sc.rate[i] = glm::dot(sc.n[i], (c.x[i + 1] - sc.prev[i + 1]) - (c.x[i] - sc.prev[i]));
+      // A segment far over its rest (rope reeled in at the cursor faster than it follows) is not held
+      // there by the damping: closing, it would carry that impossible strain's tension for about
+      // stretchDamping × stretchCompliance seconds, and an end then moved across it throws the
+      // particles about. Its closing is not damped; its stretching still is.
+      if (sc.C[i] > kFarOverRest * c.rest[i]) sc.rate[i] = std::max(sc.rate[i], 0.f);
+    }
   for (int pass = 0; pass < 6; ++pass) {
     SoftenAcross(c);
     BuildRows(cs, 1.f + gamma, invH2);
