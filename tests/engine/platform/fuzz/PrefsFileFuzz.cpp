@@ -1,6 +1,7 @@
 // libFuzzer target over the preferences file reader. Any text must read without an exception or a
-// crash, as a store of int, float and string values or as an empty store with the problem named;
-// a store read must come back unchanged when written out as the store writes it and read again.
+// crash, as a store of int, float and string values (the keys whose values could not be read
+// dropped and named in the problem); a store read must come back unchanged, with no problem, when
+// written out as the store writes it and read again.
 //
 // ctest runs a short pass (test prefs_file_fuzz) seeded with tests/engine/platform/fuzz/seeds and
 // the project's content/ folder (JSON of other shapes). A longer run by hand, from the build
@@ -29,10 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string problem;
   const nlohmann::json values = ParsePrefsText(text, problem);
   Check(values.is_object());
-  if (!problem.empty()) {
-    Check(values.empty());
-    return 0;
-  }
   for (const auto& item : values.items())
     Check(item.value().is_number_integer() || item.value().is_number_float() || item.value().is_string());
   // Keys and strings came from valid JSON text, so they dump; a dump reads back as the same store.
