@@ -7,11 +7,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "framework/Registration.h"
-#include "game/Registration.h"
 #include "game/rope/RopeHandler.h"
-#include "tests/framework/levels/FlowTestSupport.h"
-#include "utils/Registration.h"
+#include "tests/support/AppFlowFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,18 +22,8 @@ namespace {
 
 using Project::Scripts::Rope::RopeHandler;
 
-class RopeDragTest : public flowtest::DataDirFixture {
+class RopeDragTest : public flowtest::AppFlowFixture {
  protected:
-  void SetUp() override {
-    DataDirFixture::SetUp();
-    PellarUtils::RegisterUtilsTypes();
-    Template::RegisterFrameworkTypes();
-    Project::RegisterGameTypes();
-  }
-  void TearDown() override {
-    app.reset();
-    DataDirFixture::TearDown();
-  }
   // Level 1 played as a finger does it: each head is picked up and, from the next frame on, the finger
   // runs `step` pixels further sideways every frame for `frames` frames, then goes over the head's
   // connector and lets go; then the fly button is held.
@@ -62,8 +49,6 @@ class RopeDragTest : public flowtest::DataDirFixture {
     engine::GameObject* go = Find(path);
     return go ? go->GetComponent<RopeHandler>() : nullptr;
   }
-
-  std::unique_ptr<engine::App> app;
 };
 
 struct Drag {
