@@ -48,29 +48,17 @@ bool Dragged(const Rope::RopeHead& head) {
 
 }  // namespace
 
-void AutoplayBot::Down(engine::App& app, const engine::Vector2& at) {
+void AutoplayBot::Feed(engine::App& app, engine::InputEvent::Kind kind, const engine::Vector2& at) {
   engine::InputEvent e;
-  e.kind = engine::InputEvent::Down;
+  e.kind = kind;
   e.position = at;
   app.Feed(e);
   pointer_ = at;
 }
 
-void AutoplayBot::MoveTo(engine::App& app, const engine::Vector2& at) {
-  engine::InputEvent e;
-  e.kind = engine::InputEvent::Move;
-  e.position = at;
-  app.Feed(e);
-  pointer_ = at;
-}
-
-void AutoplayBot::Up(engine::App& app, const engine::Vector2& at) {
-  engine::InputEvent e;
-  e.kind = engine::InputEvent::Up;
-  e.position = at;
-  app.Feed(e);
-  pointer_ = at;
-}
+void AutoplayBot::Down(engine::App& app, const engine::Vector2& at) { Feed(app, engine::InputEvent::Down, at); }
+void AutoplayBot::MoveTo(engine::App& app, const engine::Vector2& at) { Feed(app, engine::InputEvent::Move, at); }
+void AutoplayBot::Up(engine::App& app, const engine::Vector2& at) { Feed(app, engine::InputEvent::Up, at); }
 
 void AutoplayBot::Enter(Phase phase, double now) {
   phase_ = phase;

@@ -51,6 +51,8 @@ class AutoplayBot : public engine::AppDriver {
 
   void Play(engine::App& app, double now);
   void DragFrame(engine::App& app, double now);
+  // One pointer event through the app's input path, as a finger's would come.
+  void Feed(engine::App& app, engine::InputEvent::Kind kind, const engine::Vector2& at);
   void Down(engine::App& app, const engine::Vector2& at);
   void MoveTo(engine::App& app, const engine::Vector2& at);
   void Up(engine::App& app, const engine::Vector2& at);
