@@ -76,18 +76,20 @@ void CameraHandler::OnSyncStart() {
 
 void CameraHandler::OnSetCameraPosition(Cam::OnSetCameraPosition data) {
   if (data.FollowFly) {
-    _routine = StartRoutine(FollowFly());
+    StartFlightRoutine(FollowFly());
     return;
   }
   if (data.FollowCharacter) {
-    StopRoutine(_routine);
-    _routine = StartRoutine(FollowCharacter(data.Target));
+    for (const engine::RoutineHandle& h : _flightRoutines) StopRoutine(h);
+    _flightRoutines.clear();
+    StopRoutine(_fallRoutine);
+    _fallRoutine = StartRoutine(FollowCharacter(data.Target));
     return;
   }
   const auto& g = System::GeneralOf(*this);
   switch (data.PositionID) {
     case CameraPositionId::Attach:
-      _routine = StartRoutine(ToAttach());
+      StartFlightRoutine(ToAttach());
       break;
     case CameraPositionId::Start:
       TweenTo(CameraPositionId::Start, g.CameraStartMove, g.CameraStartRotate);
@@ -118,6 +120,14 @@ void CameraHandler::PlaceAt(const engine::Vector3& position) {
   if (Finite(position)) transform().SetPosition(position);
 }
 
+void CameraHandler::StartFlightRoutine(engine::Routine routine) {
+  // The close-in starts the flight follow from inside its own first step when it ends at once, so
+  // the list, not one field, keeps both handles. Ended routines are dropped as new ones come.
+  std::erase_if(_flightRoutines, [](const engine::RoutineHandle& h) { return !h.IsRunning(); });
+  engine::RoutineHandle handle = StartRoutine(std::move(routine));
+  if (handle.IsRunning()) _flightRoutines.push_back(std::move(handle));
+}
+
 engine::Transform* CameraHandler::BodyOf(FollowType type) const {
   if (type == FollowType::Helicopter) return _helicopter ? &_helicopter->transform() : nullptr;
   return _stretcher ? &_stretcher->transform() : nullptr;
@@ -143,7 +153,7 @@ engine::Routine CameraHandler::ToAttach() {
     remaining -= dt;
     co_await engine::WaitFrame{};
   }
-  _routine = StartRoutine(FollowFly());
+  StartFlightRoutine(FollowFly());
 }
 
 engine::Routine CameraHandler::FollowFly() {

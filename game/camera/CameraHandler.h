@@ -5,7 +5,9 @@
 // follows the flight for the rest of the level (FollowFly: it trails the followed body at
 // CameraMoveOffset and turns ever more briskly toward the watched body + CameraRotateOffset). On
 // a loss it follows the falling part instead (FollowCharacter) and sets off the game's slow motion.
-// Driven by OnSetCameraPosition and StartMenu::OnStartLevel.
+// Driven by OnSetCameraPosition and StartMenu::OnStartLevel. Each routine keeps its own handle: a
+// loss stops the close-in and the flight follow, whichever runs, and any earlier fall follow, so
+// the fall follow alone moves the camera (the Connect tweens, if still running, go on).
 //
 // Not the framework's camera holder (Template::Scripts::DI::Utils::CameraHandler).
 //
@@ -21,6 +23,8 @@
 #include "game/camera/CameraData.h"
 #include "game/camera/OnSetCameraPosition.h"
 #include "game/configs/FollowType.h"
+
+#include <vector>
 
 namespace Project::Scripts::Stretcher {
 class Stretcher;
@@ -66,6 +70,8 @@ class CameraHandler : public Template::Scripts::DI::InjectedMono {
   // Tweens the camera to a stored pose.
   void TweenTo(CameraPositionId id, float moveSeconds, float rotateSeconds);
   void PlaceAt(const engine::Vector3& position);
+  // Starts a close-in or flight follow and keeps its handle.
+  void StartFlightRoutine(engine::Routine routine);
   // The asset, or nullptr after one warning.
   CameraData* Data();
 
@@ -75,7 +81,10 @@ class CameraHandler : public Template::Scripts::DI::InjectedMono {
   engine::Ref<Helicopter::Helicopter> _helicopter;
   float _followSpeed = 0;
   float _looikAtSpeed = 0;
-  engine::RoutineHandle _routine;
+  // Every flight routine started and not yet ended (close-ins and flight follows; a routine already
+  // running is not stopped by a later command), so that a loss stops them all; and the fall follow.
+  std::vector<engine::RoutineHandle> _flightRoutines;
+  engine::RoutineHandle _fallRoutine;
   bool _warnedNoData = false;
 };
 

@@ -137,6 +137,62 @@ TEST_F(CameraTest, AFallFollowsTheFallingPartAndStartsSlowMotionOnceInTheSameFra
   EXPECT_TRUE(Finite(camera->position()));
 }
 
+// A loss stops whatever flight routine runs then: the close-in, or the flight follow it handed over
+// to (also when the close-in ended in its first step, inside the command), so the fall follow alone
+// moves the camera.
+TEST_F(CameraTest, ALossStopsTheCloseInAndTheFlightFollowWhicheverRuns) {
+  struct Case {
+    const char* what;
+    float aboveFlightPlace;  // the camera's start, above its flight place (< 0: at the Connect pose)
+    int framesBeforeLoss;
+    bool flying = false;     // the fly button held: the helicopter itself sends the camera off
+  };
+  const Case cases[] = {
+      {"close-in ended at once", 7.5f, 20},
+      {"close-in ran out its time", 40.f, 60},
+      {"during the close-in", 40.f, 10},
+      {"in flight from the connect pose", -1.f, 180, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (&c != cases) {  // a fresh level for each case
+      TearDown();
+      SetUp();
+      slowMos = 0;
+    }
+    const engine::Vector3 heli = Find("/Helicopter").transform().position();
+    if (c.aboveFlightPlace >= 0)
+      camera->SetPosition(heli - data->CameraMoveOffset + engine::Vector3(0, c.aboveFlightPlace, 0));
+    else {
+      camera->SetPosition(data->GetPosition(CameraPositionId::Connect).Position);
+      camera->SetEulerAngles(data->GetPosition(CameraPositionId::Connect).Rotation);
+    }
+    if (c.flying)
+      Fly(true);
+    else
+      Command(CameraPositionId::Attach);
+    Frames(c.framesBeforeLoss);
+    engine::Transform& part = Find("/Character").transform();
+    bus->Fire(OnSetCameraPosition{.FollowFly = false, .FollowCharacter = true,
+                                  .Target = engine::Ref<engine::Transform>(&part),
+                                  .PositionID = CameraPositionId::Start});
+    const float lookAtSpeed = handler->lookAtSpeed();
+    const float startGap = glm::distance(camera->position(), part.position() + data->CameraCharacterMoveOffset);
+    ASSERT_GT(startGap, 1.f);
+    float gap = startGap;
+    for (int second = 1; second <= 8; ++second) {
+      RunSeconds(1.f);
+      const float now = glm::distance(camera->position(), part.position() + data->CameraCharacterMoveOffset);
+      EXPECT_LT(now, gap) << "closing on the falling part every second, at second " << second;
+      gap = now;
+    }
+    EXPECT_LT(gap, startGap * 0.5f);
+    EXPECT_LT(AngleBetween(Forward(), part.position() - camera->position()), 5.f) << "looking at the part";
+    EXPECT_EQ(handler->lookAtSpeed(), lookAtSpeed) << "the flight follow no longer runs";
+    EXPECT_EQ(slowMos, 1);
+  }
+}
+
 TEST_F(CameraTest, AnUnknownPoseIdIsReportedAndTheCameraStays) {
   engine::log::Capture cap;
   const engine::Vector3 at = camera->position();
