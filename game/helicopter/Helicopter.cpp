@@ -55,7 +55,7 @@ void Helicopter::OnSyncStart() {
   if (SignalBus) {
     SignalBus->Sub<Cam::OnStartSlowMo>(this, [this](Cam::OnStartSlowMo) { OnStartSlowMo(); });
     SignalBus->Sub<FinishSignal>(this, [this](FinishSignal) { OnFinish(); });
-    SignalBus->Sub<Ui::OnShowStartButton>(this, [this](Ui::OnShowStartButton) { OnShowStartButton(); });
+    SignalBus->Sub<Ui::OnShowStartButton>(this, [this](Ui::OnShowStartButton s) { OnShowStartButton(s.ShowButton); });
     SignalBus->Sub<&Helicopter::OnClickFlyButton>(this);
     SignalBus->Sub<FinishSignal>(this, [this](FinishSignal) { OnFinishHidePrompt(); });
   }
@@ -155,7 +155,15 @@ void Helicopter::OnFinish() {
   _routine = StartRoutine(FinalFly());
 }
 
-void Helicopter::OnShowStartButton() {
+void Helicopter::OnShowStartButton(bool showButton) {
+  // The prompt to hold the fly button is shown only while the button is: it hides with the button
+  // (still due, not dismissed) and is asked for again when the button shows.
+  if (!showButton) {
+    if (_isActiveHoldTutorial && SignalBus)
+      SignalBus->Fire(Tutorial::ShowHoldTutorial{.Enable = false, .Dismiss = false});
+    _isActiveHoldTutorial = false;
+    return;
+  }
   if (!ShowTutorialHold()) return;
   if (SignalBus) SignalBus->Fire(Tutorial::ShowHoldTutorial{.Enable = true});
   _isActiveHoldTutorial = true;

@@ -61,7 +61,7 @@ class Helicopter : public Template::Scripts::DI::InjectedMono {
   engine::Routine FinalFly();
   void Move(const engine::Vector3& direction, bool isButton);
   void OnFinish();
-  void OnShowStartButton();
+  void OnShowStartButton(bool showButton);
   void OnFinishHidePrompt();
   void OnStartSlowMo();
   void EndStartOfFlight();

@@ -83,7 +83,7 @@ void TutorialCursorHandler::OnShowHoldTutorial(ShowHoldTutorial data) {
     _routine = StartRoutine(ShowHold());
   } else {
     StopRoutine(_routine);
-    engine::PlayerPrefs::SetInt(kTutorialFirstHoldKey, 1);
+    if (data.Dismiss) engine::PlayerPrefs::SetInt(kTutorialFirstHoldKey, 1);
     if (_holdTutorial) _holdTutorial->SetActive(false);
   }
 }

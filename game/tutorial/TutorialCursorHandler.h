@@ -8,7 +8,8 @@
 //   holds then, as a hold loop).
 // - Hold tutorial (asked for by the helicopter through ShowHoldTutorial): true shows the hold view
 //   and loops a long press of its hand (down 2 s, up 0.4 s); false stops the loop, stores
-//   "TutorialFirstHold" = 1 and hides the view.
+//   "TutorialFirstHold" = 1 (unless Dismiss is false: the fly button hid, the prompt stays due)
+//   and hides the view.
 // A points list with fewer than two screen points ends the tap loop with one logged error (after
 // placing the hand on the first point, if there is one); the game goes on.
 #include "engine/content/FieldTable.h"

@@ -1,6 +1,7 @@
 // The hand cursor and the tutorial cursor on the first level: the ring's press and release, the
 // tap tutorial's hand between its points until the first press (stored "Tutorial"), the hold
-// prompt shown and dismissed (stored "TutorialFirstHold"), and a points list too short.
+// prompt shown and dismissed (stored "TutorialFirstHold"), hidden and shown again with the fly
+// button, and a points list too short.
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputState.h"
@@ -10,6 +11,7 @@
 #include "game/tutorial/TutorialCursorHandler.h"
 #include "game/tutorial/TutorialPoints.h"
 #include "game/ui/Cursor.h"
+#include "game/ui/OnShowStartButton.h"
 #include "tests/game/LevelFixture.h"
 
 #include <glm/geometric.hpp>
@@ -23,6 +25,7 @@ using Project::Scripts::Ui::CursorHand::Cursor;
 
 constexpr const char* kTapHand = "/LevelCanvas/GameView/View/TapHand";
 constexpr const char* kHold = "/LevelCanvas/GameView/View/HoldTutorial";
+constexpr const char* kFlyButton = "/LevelCanvas/GameView/View/FlyButton";
 
 class TutorialTest : public LevelFixture {
  protected:
@@ -134,6 +137,56 @@ TEST_F(TutorialTest, TheHelicopterAsksForTheHoldPromptOnAttachUntilItWasDismisse
   Fly(true);
   EXPECT_FALSE(Shown(kHold));
   EXPECT_EQ(Pref("TutorialFirstHold"), 1);
+}
+
+// The prompt to hold the fly button is on screen only while the button is: picking the last attached
+// head up again hides both, without dismissing the prompt; attaching again brings both back. A
+// pick-up that leaves no rope attached when none was (a head resting in a connector) shows nothing.
+TEST_F(TutorialTest, TheHoldPromptHidesWithTheFlyButtonAndComesBackWithIt) {
+  StartLevel();
+  Attach(HeadA(), ConnectorA());
+  ASSERT_TRUE(Shown(kFlyButton));
+  EXPECT_TRUE(Shown(kHold));
+
+  HeadA().StartMove();  // picked up again: no rope is attached
+  Frames(1);
+  EXPECT_FALSE(Shown(kFlyButton));
+  EXPECT_FALSE(Shown(kHold)) << "no prompt for a button that is not there";
+  EXPECT_EQ(Pref("TutorialFirstHold"), -999) << "hidden, not dismissed";
+  Idle(3.f);
+  EXPECT_FALSE(Shown(kHold));
+
+  DragToward(HeadA(), ConnectorA().transform().position(), 240);
+  Frames(2);
+  HeadA().EndMove();
+  ASSERT_TRUE(HeadA().IsAttached());
+  EXPECT_TRUE(Shown(kFlyButton));
+  EXPECT_TRUE(Shown(kHold)) << "back with the button, still due";
+  auto& hand = Get<Cursor>("/LevelCanvas/GameView/View/HoldTutorial/Hand");
+  Idle(1.f);
+  EXPECT_GT(hand.ringRect()->sizeDelta().x, hand.startRing().x) << "its hand presses again";
+
+  // With two ropes attached, picking one up leaves the button and the prompt.
+  Attach(HeadB(), ConnectorB());
+  HeadB().StartMove();
+  Frames(1);
+  EXPECT_TRUE(Shown(kFlyButton));
+  EXPECT_TRUE(Shown(kHold));
+
+  Fly(true);
+  EXPECT_FALSE(Shown(kHold));
+  EXPECT_EQ(Pref("TutorialFirstHold"), 1) << "the press dismisses it for good";
+}
+
+TEST_F(TutorialTest, ADetachThatLeavesNoRopeAttachedNeverShowsTheHoldPrompt) {
+  StartLevel();
+  // What the ropes system says when a head resting in a connector is first picked up.
+  bus->Fire(Project::Scripts::Ui::OnShowStartButton{.ShowButton = false});
+  EXPECT_FALSE(Shown(kFlyButton));
+  EXPECT_FALSE(Shown(kHold));
+  EXPECT_EQ(Pref("TutorialFirstHold"), -999);
+  Attach(HeadA(), ConnectorA());
+  EXPECT_TRUE(Shown(kHold)) << "the first attach still asks for it";
 }
 
 TEST_F(TutorialTest, FewerThanTwoPointsEndTheTapLoopWithOneErrorAndTheGameGoesOn) {
