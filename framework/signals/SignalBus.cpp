@@ -28,6 +28,13 @@ void ReportFailure(const std::type_info& signal, const engine::Object* target, c
 
 SignalBus::~SignalBus() = default;
 
+std::vector<SubscriptionInfo> SignalBus::Subscriptions() const {
+  std::vector<SubscriptionInfo> out;
+  for (const auto& list : _dictionary)
+    if (list) list->Describe(out);
+  return out;
+}
+
 void SignalBus::Clear() {
   for (auto& list : _dictionary) {
     if (!list) continue;

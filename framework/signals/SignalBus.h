@@ -25,6 +25,9 @@
 // - Firing allocates nothing once the type's list exists: the type's list is found by a dense
 //   per-type index, and the walk copies the record into each call.
 // Main thread only. The bus must not be destroyed from inside one of its own callbacks.
+//
+// Subscriptions() lists what the bus holds (record type and callback target per subscription), for
+// tools and tests that describe who listens to what; it changes nothing.
 #include "engine/core/Object.h"
 #include "framework/signals/Callback.h"
 #include "framework/signals/ISignal.h"
@@ -39,6 +42,12 @@
 #include <vector>
 
 namespace Template::Scripts::Signal {
+
+// One subscription as the bus holds it.
+struct SubscriptionInfo {
+  const std::type_info* signal;  // the record type
+  const engine::Object* target;  // the callback's target; nullptr once destroyed, or when it has none
+};
 
 namespace detail {
 
@@ -85,6 +94,8 @@ class ListBase {
   virtual bool firing() const = 0;
   // Removes every subscription; while firing, the remaining callbacks of the firing are skipped.
   virtual void RemoveAll() = 0;
+  // Appends one entry per subscription that counts (those SubscriberCount counts), in list order.
+  virtual void Describe(std::vector<SubscriptionInfo>& out) const = 0;
 };
 
 template <typename T>
@@ -149,6 +160,12 @@ class List final : public ListBase {
     } else {
       entries_.clear();
     }
+  }
+
+  void Describe(std::vector<SubscriptionInfo>& out) const override {
+    for (const Entry& e : entries_)
+      if (!e.removed) out.push_back(SubscriptionInfo{&typeid(T), e.callback.target()});
+    for (const Callback<T>& c : pending_) out.push_back(SubscriptionInfo{&typeid(T), c.target()});
   }
 
   std::size_t size() const {
@@ -245,6 +262,9 @@ class SignalBus final : public engine::Object {
     const std::size_t i = detail::SignalTypeIndex<T>();
     return i < _dictionary.size() && _dictionary[i] != nullptr;
   }
+  // Every subscription of every type: per type in list order (the order a firing runs them), then
+  // those joining when the type's firing ends. Types follow no meaningful order.
+  std::vector<SubscriptionInfo> Subscriptions() const;
 
  private:
   // T's list, created empty on first use.
