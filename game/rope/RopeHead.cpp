@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/tween/TransformTweens.h"
 #include "framework/di/Markers.h"
 #include "game/rope/Connector.h"
@@ -12,7 +13,9 @@
 #include "game/system/RopesSystem.h"
 #include "game/system/SystemConfigs.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Project::Scripts::Rope {
 
@@ -46,6 +49,13 @@ Connector* RopeHead::connector() const { return _connector.get(); }
 Connector* RopeHead::attachedConnector() const { return _attachedTo.get(); }
 bool RopeHead::IsAttached() const { return static_cast<bool>(_attachedTo); }
 
+std::vector<Connector*> RopeHead::touchedConnectors() const {
+  std::vector<Connector*> out;
+  for (const Touch& t : _touching)
+    if (Connector* c = t.connector.get()) out.push_back(c);
+  return out;
+}
+
 void RopeHead::StartMove() {
   // A drag takes over from a slide under way.
   _moveTween.Kill();
@@ -59,11 +69,10 @@ void RopeHead::StartMove() {
     engine::log::warning("{}: RopeHead: no RopeHandler took this head; it moves without a rope", gameObject().path());
     if (_rigidbody) _rigidbody->SetIsKinematic(true);
   }
-  Connector* touched = _connector.get();
-  // The connector it sat on is freed even when the head has since stopped touching it.
-  if (attachedTo && attachedTo != touched) attachedTo->Detach();
-  if (touched) touched->Detach();
-  if ((touched || attachedTo) && _ropesSystem && _ropeHandler) _ropesSystem->DetachRope(_ropeHandler.get());
+  // Only the connector it sat on is freed (even when the head has since stopped touching it): a
+  // connector it merely touches may be another head's.
+  if (attachedTo) attachedTo->Detach();
+  if ((_connector || attachedTo) && _ropesSystem && _ropeHandler) _ropesSystem->DetachRope(_ropeHandler.get());
 }
 
 void RopeHead::Move() {
@@ -81,12 +90,15 @@ void RopeHead::MoveToward(const engine::Vector2& screenPoint) {
   engine::Vector3 target = camera->ScreenToWorldPoint(engine::Vector3(screenPoint.x, screenPoint.y, depth));
   target.y = _startPosition.y + g.HeadUpOffset;
   if (!Finite(target)) return;
-  const engine::Vector3 next = engine::math::MoveTowards(here, target, g.RopeHeadSpeed * engine::Time::fixedDeltaTime());
+  // Elapsed game time, so the drag's speed is the same at any frame rate (the frame time is capped
+  // at the largest frame step); MoveTowards never passes the target.
+  const float step = std::max(g.RopeHeadSpeed, 0.f) * engine::Time::deltaTime();
+  const engine::Vector3 next = engine::math::MoveTowards(here, target, step);
   if (Finite(next)) transform().SetPosition(next);
 }
 
 void RopeHead::EndMove() {
-  Connector* c = _connector.get();
+  Connector* c = DropTarget();
   if (!c) {
     if (RopeHandler* handler = _ropeHandler.get()) handler->StartReset();
     else ResetPosition();
@@ -94,10 +106,49 @@ void RopeHead::EndMove() {
   }
   if (_rigidbody) _rigidbody->SetIsKinematic(true);
   c->Attach();
+  _connector = engine::Ref<Connector>(c);
   _attachedTo = engine::Ref<Connector>(c);
   if (_ropesSystem && _ropeHandler) _ropesSystem->AttachRope(_ropeHandler.get());
   if (RopeHandler* handler = _ropeHandler.get()) handler->StartShort();
   SlideTo(c->transform().position(), c->transform().eulerAngles());
+}
+
+Connector* RopeHead::DropTarget() const {
+  std::vector<Connector*> touched = touchedConnectors();
+  OverlappedConnectors(touched);
+  if (Connector* remembered = _connector.get();
+      remembered && remembered->IsFree() && std::find(touched.begin(), touched.end(), remembered) != touched.end())
+    return remembered;
+  const engine::Vector3 here = transform().position();
+  Connector* best = nullptr;
+  float bestDistance = std::numeric_limits<float>::infinity();
+  for (Connector* c : touched) {
+    if (!c->IsFree()) continue;
+    const float d = engine::math::Distance(here, c->transform().position());
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = c;
+    }
+  }
+  return best;
+}
+
+void RopeHead::OverlappedConnectors(std::vector<Connector*>& out) const {
+  const engine::GameObject& go = gameObject();
+  const auto* sphere = go.GetComponent<engine::SphereCollider>();
+  if (!sphere || !sphere->enabled() || !go.activeInHierarchy()) return;
+  const engine::Vector3 scale = glm::abs(transform().lossyScale());
+  const float radius = sphere->radius() * std::max({scale.x, scale.y, scale.z});
+  const engine::Vector3 centre = transform().TransformPoint(sphere->center());
+  // Only layers that this head's triggers report with.
+  int mask = 0;
+  for (int layer = 0; layer < 32; ++layer)
+    if (!engine::Physics::GetIgnoreLayerCollision(go.layer(), layer)) mask |= 1 << layer;
+  for (engine::Collider* other : engine::Physics::OverlapSphere(centre, radius, mask, engine::QueryTriggerInteraction::Collide)) {
+    if (!other->isTrigger()) continue;  // connectors are reached through their trigger volumes
+    Connector* c = other->gameObject().GetComponent<Connector>();
+    if (c && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+  }
 }
 
 void RopeHead::ResetPosition() { SlideTo(_startPosition, _startRotation); }
@@ -110,12 +161,23 @@ void RopeHead::SlideTo(const engine::Vector3& position, const engine::Vector3& e
 }
 
 void RopeHead::OnTriggerEnter(engine::Collider& other) {
-  if (Connector* c = other.gameObject().GetComponent<Connector>(); c && c->IsFree())
-    _connector = engine::Ref<Connector>(c);
+  Connector* c = other.gameObject().GetComponent<Connector>();
+  if (!c) return;
+  auto it = std::find_if(_touching.begin(), _touching.end(), [c](const Touch& t) { return t.connector.get() == c; });
+  if (it != _touching.end()) ++it->contacts;
+  else _touching.push_back(Touch{engine::Ref<Connector>(c), 1});
+  // Connectors that died meanwhile leave their slots.
+  std::erase_if(_touching, [](const Touch& t) { return !t.connector; });
+  if (c->IsFree()) _connector = engine::Ref<Connector>(c);
 }
 
 void RopeHead::OnTriggerExit(engine::Collider& other) {
-  if (other.gameObject().GetComponent<Connector>()) _connector = {};
+  Connector* c = other.gameObject().GetComponent<Connector>();
+  if (!c) return;
+  auto it = std::find_if(_touching.begin(), _touching.end(), [c](const Touch& t) { return t.connector.get() == c; });
+  if (it != _touching.end() && --it->contacts > 0) return;  // still touched through another collider
+  if (it != _touching.end()) _touching.erase(it);
+  if (_connector.get() == c) _connector = {};
 }
 
 }  // namespace Project::Scripts::Rope

@@ -2,15 +2,21 @@
 // The head at the lower end of a rope (an object with a rigid body and a collider on the "RopeHead"
 // layer). The input routine drives a drag:
 //   StartMove()  when the head is picked: the rope follows the drag (RopeHandler::StartLen) and the
-//                connector it was on, if any, is freed;
-//   Move()       once per frame while the finger stays down: one step toward the finger's screen
-//                point at the head's own depth, always at rest height + HeadUpOffset, at most
-//                RopeHeadSpeed × the physics step per call (so a fixed step per frame);
-//   EndMove()    when the finger lifts: on a remembered free connector the head attaches (the
-//                connector is taken, the ropes system told, the rope tightened, the head slides onto
-//                the connector in 0.1 s); otherwise the rope reels in and the head goes home.
-// The remembered connector comes from trigger contact: a touched free connector is remembered, any
-// connector the head stops touching forgets it.
+//                connector it was attached to, if any, is freed;
+//   Move()       once per frame while the finger stays down: toward the finger's screen point at the
+//                head's own depth, always at rest height + HeadUpOffset, at RopeHeadSpeed units a
+//                second of game time (never past the finger's point), so a drag covers the same
+//                ground in the same time at any frame rate;
+//   EndMove()    when the finger lifts: over a free connector the head attaches (the connector is
+//                taken, the ropes system told, the rope tightened, the head slides onto the
+//                connector in 0.1 s); otherwise the rope reels in and the head goes home.
+// Which connector a drop takes: the head keeps every connector it touches (trigger contact), and the
+// free one it touched last is remembered. At the drop, the connectors it touches are those and the
+// ones its collider overlaps now (a drop in a frame without a physics step is judged where the head
+// is, not where the last step saw it); the remembered one is taken if it is among them and still
+// free, else the nearest free one. Leaving one connector forgets only that one, so a head carried
+// across several close connectors keeps the one it rests over; freeness is judged at the drop, so a
+// connector another head has taken meanwhile is never taken twice.
 //
 // Move() without a main camera, or with a pointer or camera that would give a non-finite point,
 // leaves the head where it is.
@@ -20,6 +26,8 @@
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
 #include "framework/di/InjectedMono.h"
+
+#include <vector>
 
 namespace Project::Scripts {
 class Connector;
@@ -47,8 +55,13 @@ class RopeHead : public Template::Scripts::DI::InjectedMono {
   void EndMove();
   void ResetPosition();
 
-  // The free connector it touches, or the one it is attached to (nullptr when none).
+  // The free connector it touched last and still touches, or the one it is attached to (nullptr
+  // when none).
   Connector* connector() const;
+  // The connectors whose triggers it touches now, as the physics steps reported them.
+  std::vector<Connector*> touchedConnectors() const;
+  // The connector a drop now would take (nullptr: the head would go home).
+  Connector* DropTarget() const;
   // The connector it was dropped on and has not been picked up from since (nullptr when none).
   Connector* attachedConnector() const;
   bool IsAttached() const;
@@ -66,6 +79,14 @@ class RopeHead : public Template::Scripts::DI::InjectedMono {
  private:
   // Tweens the head to a pose over kSnapSeconds (position straight, rotation the shortest way).
   void SlideTo(const engine::Vector3& position, const engine::Vector3& eulerAngles);
+  // Connectors the head's own sphere collider overlaps where the head is now.
+  void OverlappedConnectors(std::vector<Connector*>& out) const;
+
+  // A touched connector and how many trigger contacts (collider pairs) it has with the head.
+  struct Touch {
+    engine::Ref<Connector> connector;
+    int contacts = 0;
+  };
 
   engine::Ref<engine::Rigidbody> _rigidbody;
   engine::Ref<System::RopesSystem> _ropesSystem;
@@ -75,6 +96,7 @@ class RopeHead : public Template::Scripts::DI::InjectedMono {
   engine::Ref<Connector> _connector;
   engine::Ref<engine::Camera> _camera;
   engine::Ref<Connector> _attachedTo;
+  std::vector<Touch> _touching;
   engine::Tween _moveTween, _rotateTween;
 };
 

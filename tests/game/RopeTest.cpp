@@ -1,12 +1,14 @@
 // The rope handler and the rope heads on the first level: a dragged head keeps its travel height and
 // its rope pays out when pulled taut and reels in when slack; a drop on a free connector takes it
 // and tightens the rope to the attach strain; a drop elsewhere reels the rope in and sends the head
-// home; the drop rules for touched connectors; the ropes system's fly-button signal.
+// home; which connector a drop takes among those the head touches (on the first level and on the
+// four close connectors of level 8); the ropes system's fly-button signal.
 #include "game/system/RopesSystem.h"
 #include "game/system/SystemConfigs.h"
 #include "game/ui/OnShowStartButton.h"
 #include "tests/game/LevelFixture.h"
 
+#include <string>
 #include <vector>
 
 namespace GameTests {
@@ -97,20 +99,41 @@ TEST_F(RopeTest, DropAwayFromConnectorsReelsInAndSendsTheHeadHome) {
   EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(RopeTest, TwoHeadsTouchingOneFreeConnectorBothTakeIt) {
-  // The free test is made on contact: both heads remember the connector, both attach.
+TEST_F(RopeTest, TwoHeadsOverOneFreeConnectorOnlyTheFirstDropTakesIt) {
+  // Freeness counts at the drop: the second head finds the connector taken and goes home.
   HeadA().StartMove();
   HeadB().StartMove();
   const engine::Vector3 c = ConnectorA().transform().position();
   DragToward(HeadA(), c, 240);
   DragToward(HeadB(), c, 240);
   Frames(2);
+  ASSERT_EQ(HeadB().connector(), &ConnectorA()) << "both touched it while it was free";
   HeadA().EndMove();
   HeadB().EndMove();
   EXPECT_EQ(HeadA().attachedConnector(), &ConnectorA());
-  EXPECT_EQ(HeadB().attachedConnector(), &ConnectorA());
-  EXPECT_EQ(shown, (std::vector<bool>{true, true}));
-  EXPECT_EQ(Get<Project::Scripts::System::RopesSystem>("/System").AttachedCount(), 2);
+  EXPECT_EQ(HeadB().attachedConnector(), nullptr);
+  EXPECT_EQ(HeadB().ropeHandler()->State(), RopeState::Reset);
+  EXPECT_EQ(shown, (std::vector<bool>{true}));
+  EXPECT_EQ(Get<Project::Scripts::System::RopesSystem>("/System").AttachedCount(), 1);
+  // Picked up again while it still touches the taken connector, the second head leaves it taken.
+  HeadB().StartMove();
+  EXPECT_FALSE(ConnectorA().IsFree());
+  EXPECT_EQ(HeadA().attachedConnector(), &ConnectorA());
+  EXPECT_EQ(Get<Project::Scripts::System::RopesSystem>("/System").AttachedCount(), 1);
+}
+
+TEST_F(RopeTest, ADropIsJudgedWhereTheHeadIsNotWhereTheLastStepSawIt) {
+  // The head's last move came after the frame's physics steps (a frame without a step, as most are
+  // at 240 frames a second): no trigger contact has been reported yet, and the drop still attaches.
+  auto& head = HeadA();
+  head.StartMove();
+  Frames(1);
+  const engine::Vector3 c = ConnectorA().transform().position();
+  head.transform().SetPosition(engine::Vector3(c.x, head.transform().position().y, c.z));
+  ASSERT_TRUE(head.touchedConnectors().empty());
+  head.EndMove();
+  EXPECT_EQ(head.attachedConnector(), &ConnectorA());
+  EXPECT_FALSE(ConnectorA().IsFree());
 }
 
 TEST_F(RopeTest, LeavingAConnectorForgetsIt) {
@@ -136,6 +159,100 @@ TEST_F(RopeTest, AConnectorOutOfEveryRopesReachPlaysOnWithoutNaN) {
   head.EndMove();
   RunSeconds(2.f);
   for (const auto& p : head.ropeHandler()->rope()->particlePositions()) ASSERT_TRUE(Finite(p));
+}
+
+// Level 8: a long stretcher with four connectors on its centre line, 1.05 to 1.1 apart, whose
+// trigger volumes nearly meet; a head carried to one of them crosses or grazes the others.
+class CloseConnectorsTest : public LevelFixture {
+ protected:
+  const char* ScenePath() const override { return "scenes/levels/level-08.json"; }
+  Project::Scripts::Rope::RopeHead& Head(const char* hook) {
+    const std::string path = std::string("/Helicopter/Hooks/Hook") + hook + "/Rope" + hook + "/Head";
+    return Get<Project::Scripts::Rope::RopeHead>(path.c_str());
+  }
+  Project::Scripts::Connector& Connector(const char* name) {
+    const std::string path = std::string("/Stretcher/Connector") + name;
+    return Get<Project::Scripts::Connector>(path.c_str());
+  }
+  bool Touches(Project::Scripts::Rope::RopeHead& head, Project::Scripts::Connector& c) {
+    for (auto* t : head.touchedConnectors())
+      if (t == &c) return true;
+    return false;
+  }
+};
+
+TEST_F(CloseConnectorsTest, AHeadCarriedAcrossConnectorsTakesTheOneItRestsOver) {
+  // Head C hangs inside the volumes of A and C; carried over C it leaves A's, which once forgot C.
+  auto& head = Head("C");
+  ASSERT_TRUE(Touches(head, Connector("A")) && Touches(head, Connector("C")));
+  head.StartMove();
+  Frames(1);
+  DragToward(head, Connector("C").transform().position(), 240);
+  Frames(2);
+  ASSERT_FALSE(Touches(head, Connector("A")));
+  head.EndMove();
+  EXPECT_EQ(head.attachedConnector(), &Connector("C"));
+}
+
+TEST_F(CloseConnectorsTest, TouchingAThenTouchingAndLeavingBDropsOnA) {
+  auto& head = Head("C");
+  head.StartMove();
+  Frames(1);
+  const engine::Vector3 c = Connector("C").transform().position();
+  DragToward(head, c, 240);
+  Frames(2);
+  // Between C and D, touching both (D, free, is now the one touched last), then back over C.
+  DragToward(head, engine::Vector3(0, 0, 0), 240);
+  Frames(2);
+  ASSERT_TRUE(Touches(head, Connector("D")) && Touches(head, Connector("C")));
+  EXPECT_EQ(head.connector(), &Connector("D"));
+  DragToward(head, c, 240);
+  Frames(2);
+  ASSERT_FALSE(Touches(head, Connector("D")));
+  head.EndMove();
+  EXPECT_EQ(head.attachedConnector(), &Connector("C"));
+  EXPECT_TRUE(Connector("D").IsFree());
+}
+
+TEST_F(CloseConnectorsTest, AFreeConnectorTouchedBeforeAnOccupiedOneIsTheOneTaken) {
+  // D is taken by its own head; head C, over C and then also touching D, drops onto C.
+  auto& other = Head("D");
+  other.StartMove();
+  Frames(1);
+  DragToward(other, Connector("D").transform().position(), 240);
+  Frames(2);
+  other.EndMove();
+  ASSERT_EQ(other.attachedConnector(), &Connector("D"));
+  Frames(30);
+  auto& head = Head("C");
+  head.StartMove();
+  Frames(1);
+  DragToward(head, Connector("C").transform().position(), 240);
+  Frames(2);
+  DragToward(head, engine::Vector3(0, 0, 0), 240);
+  Frames(2);
+  ASSERT_TRUE(Touches(head, Connector("D")) && Touches(head, Connector("C")));
+  EXPECT_EQ(head.connector(), &Connector("C"));
+  head.EndMove();
+  EXPECT_EQ(head.attachedConnector(), &Connector("C"));
+  EXPECT_EQ(other.attachedConnector(), &Connector("D"));
+}
+
+TEST_F(CloseConnectorsTest, EveryHeadTakesItsOwnConnectorWhateverTheOrder) {
+  // Each head carried over its connector and dropped, the inner ones first: four ropes on four
+  // connectors, none shared, none refused.
+  const char* order[][2] = {{"C", "C"}, {"D", "D"}, {"A", "A"}, {"B", "B"}};
+  for (const auto& [hook, connector] : order) {
+    auto& head = Head(hook);
+    head.StartMove();
+    Frames(1);
+    DragToward(head, Connector(connector).transform().position(), 240);
+    Frames(2);
+    head.EndMove();
+    EXPECT_EQ(head.attachedConnector(), &Connector(connector)) << "head " << hook;
+    Frames(30);
+  }
+  EXPECT_EQ(Get<Project::Scripts::System::RopesSystem>("/System").AttachedCount(), 4);
 }
 
 }  // namespace
