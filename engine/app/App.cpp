@@ -49,6 +49,7 @@ App::~App() {
 void App::Start() {
   if (!options_.dataDir.empty()) platform::SetDataDir(options_.dataDir);
   Screen::SetSize(options_.screenWidth, options_.screenHeight);
+  Screen::SetSafeAreaInsets({options_.safeAreaTop, options_.safeAreaRight, options_.safeAreaBottom, options_.safeAreaLeft});
   Random::InitState(options_.seed);
   frameTimes_.Seed(options_.seed ^ 0x9e3779b97f4a7c15ULL);
   OpenWindow();
@@ -63,6 +64,7 @@ void App::Start() {
   if (!options_.record.empty()) recorder_.emplace();
 
   world_ = std::make_unique<World>(content::LoadProjectSettings());
+  Screen::SetMaxAspect(world_->settings().screenMaxAspect);
   tween::Install(*world_);  // before the animators: step 5 advances tweens first
   render::Install(*world_);
   physics::Install(*world_);
@@ -85,8 +87,13 @@ void App::Start() {
 void App::OpenWindow() {
   std::string why = "this build has no window layer";
   if (!options_.headless) {
-    WindowRequest request;  // portrait 540×960, resizable
+    WindowRequest request;  // portrait, as large as fits the display, resizable; or --screen's size
     request.dataDirGiven = !options_.dataDir.empty();
+    if (options_.screenGiven) {
+      request.width = options_.screenWidth;
+      request.height = options_.screenHeight;
+      request.fitDisplay = false;
+    }
     if (windowFactory_) window_ = windowFactory_(request, why);
     if (!window_) {
       log::warning("no window ({}): running the game headless", why);

@@ -74,7 +74,14 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
   cli.add_option("--seed", o.seed, "Seed of the shared random generator");
   cli.add_option("--log-level", o.logLevel, "debug, info, warning, error or off")
       ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
-  cli.add_option("--screen", screen, "Headless screen size WxH (default 1080x1920)");
+  std::string safeArea;
+  cli.add_option("--screen", screen,
+                 "Screen size WxH in pixels: headless the surface drawn on (default 1080x1920), in a window "
+                 "the window's size (default: the largest 9:16 that fits the display); a wider one shows the "
+                 "game as a centred 9:16 column");
+  cli.add_option("--safe-area", safeArea,
+                 "Insets T,R,B,L in pixels of the screen size (a notch, rounded corners, a home bar): the "
+                 "interface keeps inside them (default 0,0,0,0)");
   cli.add_option("--autoplay", o.autoplay,
                  "A bot plays the loaded level through pointer events: win or lose (with --record, what it "
                  "played is written as an input script)")
@@ -102,6 +109,19 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
               "heli-rescue: --screen: expected WIDTHxHEIGHT in pixels, such as 1080x1920, got \"" + screen + "\""};
     o.screenWidth = std::stoi(m[1]);
     o.screenHeight = std::stoi(m[2]);
+    o.screenGiven = true;
+  }
+  if (!safeArea.empty()) {
+    std::smatch m;
+    static const std::regex re(R"((\d{1,5}),(\d{1,5}),(\d{1,5}),(\d{1,5}))");
+    if (!std::regex_match(safeArea, m, re))
+      return {ParseResult::Kind::Exit, 2,
+              "heli-rescue: --safe-area: expected TOP,RIGHT,BOTTOM,LEFT in pixels, such as 120,0,60,0, got \"" +
+                  safeArea + "\""};
+    o.safeAreaTop = std::stoi(m[1]);
+    o.safeAreaRight = std::stoi(m[2]);
+    o.safeAreaBottom = std::stoi(m[3]);
+    o.safeAreaLeft = std::stoi(m[4]);
   }
   return {};
 }

@@ -26,6 +26,9 @@ struct AppOptions {
   std::string logLevel = "info";
   int screenWidth = 1080;
   int screenHeight = 1920;
+  bool screenGiven = false;       // --screen was given (in a window: the window's size)
+  // The platform's insets (notch, rounded corners) in pixels of the surface: top, right, bottom, left.
+  int safeAreaTop = 0, safeAreaRight = 0, safeAreaBottom = 0, safeAreaLeft = 0;
   std::string autoplay;           // "win" or "lose": a bot plays the loaded levels (empty: off)
 };
 

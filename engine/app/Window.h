@@ -68,6 +68,9 @@ struct WindowRequest {
   int width = 540;
   int height = 960;
   bool resizable = true;
+  // A window: opens at the largest size of width × height's aspect that fits the display's usable
+  // area (its decorations included); false: at width × height.
+  bool fitDisplay = true;
   std::string title = "Heli Rescue";
   // Whether --data-dir was given; without it a window may move the data directory to the
   // platform's per-user path when that differs from the engine's default.

@@ -30,6 +30,7 @@ class ProjectFile : public Object {
   std::vector<std::string> tags = ProjectSettings{}.tags;
   TimeSettings time;
   Vector3 gravity = ProjectSettings{}.gravity;
+  float screenMaxAspect = 0.f;
 };
 
 // "ignoreCollisions" names layers: its codec reads the layers already read from the same file.
@@ -138,6 +139,19 @@ struct PhysicsCodec {
   static Json Write(const Vector3& gravity) { return Json{{"gravity", Codec<Vector3>::Write(gravity)}}; }
 };
 
+// "screen": { "maxAspect": [W, H] }: two positive numbers, kept as W / H.
+struct ScreenCodec {
+  static void Read(float& maxAspect, const Json& v, ReadContext& ctx) {
+    if (!v.is_object()) ctx.FailExpected(v, "an object {\"maxAspect\"}");
+    ctx.CheckKeys(v, {"maxAspect"});
+    if (auto a = v.find("maxAspect"); a != v.end()) {
+      if (!a->is_array() || a->size() != 2) ctx.FailExpected(*a, "[width, height], such as [9, 16]");
+      maxAspect = PositiveFloat((*a)[0], ctx) / PositiveFloat((*a)[1], ctx);
+    }
+  }
+  static Json Write(float maxAspect) { return Json{{"maxAspect", Json::array({FloatJson(maxAspect), 1})}}; }
+};
+
 const FieldTable& ProjectFile::Fields() {
   static const auto table = FieldTable::Of<ProjectFile>({
       Field("name", &ProjectFile::name),
@@ -148,6 +162,7 @@ const FieldTable& ProjectFile::Fields() {
       Field<TagsCodec>("tags", &ProjectFile::tags),
       Field<TimeCodec>("time", &ProjectFile::time),
       Field<PhysicsCodec>("physics", &ProjectFile::gravity),
+      Field<ScreenCodec>("screen", &ProjectFile::screenMaxAspect),
   });
   return table;
 }
@@ -161,6 +176,7 @@ ProjectSettings ProjectFile::Settings() const {
   s.tags = tags;
   static_cast<TimeSettings&>(s) = time;
   s.gravity = gravity;
+  s.screenMaxAspect = screenMaxAspect;
   return s;
 }
 

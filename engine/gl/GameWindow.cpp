@@ -66,8 +66,19 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowRequest& request, std::
   options.width = request.width;
   options.height = request.height;
   options.resizable = request.resizable;
+  SDL_Rect usable{};
+  const bool fit = request.fitDisplay && request.width > 0 && request.height > 0 &&
+                   SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  if (fit) {
+    // First guess without decorations (they are known once the window exists).
+    const WindowSize size = FitWindow(usable.w, usable.h, {}, request.width, request.height);
+    options.width = size.width;
+    options.height = size.height;
+  }
   window->context_ = SdlContext::Create(options, why);
+  if (fit) SDL_QuitSubSystem(SDL_INIT_VIDEO);  // Create holds its own reference
   if (!window->context_) return nullptr;
+  if (fit) window->FitToDisplay(request.width, request.height);
   try {
     window->renderer_ = std::make_unique<Renderer>();
   } catch (const std::exception& e) {
@@ -80,6 +91,36 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowRequest& request, std::
   log::info("window {}x{} ({}), vsync {}", Screen::width(), Screen::height(), VersionString(),
             window->swapsWait_ ? "on" : "off");
   return window;
+}
+
+WindowSize FitWindow(int usableWidth, int usableHeight, const ScreenInsets& borders, int aspectWidth,
+                     int aspectHeight) {
+  const int w = usableWidth - borders.left - borders.right, h = usableHeight - borders.top - borders.bottom;
+  if (w <= 0 || h <= 0 || aspectWidth <= 0 || aspectHeight <= 0) return {aspectWidth, aspectHeight};
+  // The largest size of the aspect within w × h, rounded down so that it never spills over.
+  const long long byHeight = static_cast<long long>(h) * aspectWidth / aspectHeight;
+  if (byHeight <= w) return {static_cast<int>(std::max(1LL, byHeight)), h};
+  return {w, static_cast<int>(std::max(1LL, static_cast<long long>(w) * aspectHeight / aspectWidth))};
+}
+
+void GameWindow::FitToDisplay(int aspectWidth, int aspectHeight) {
+  SDL_Window* sdl = context_->window();
+  const int display = std::max(SDL_GetWindowDisplayIndex(sdl), 0);
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+  ScreenInsets borders;
+  // Without a window manager (or where SDL cannot tell) there are no decorations to leave room for.
+  if (SDL_GetWindowBordersSize(sdl, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0) borders = {};
+  const WindowSize size = FitWindow(usable.w, usable.h, borders, aspectWidth, aspectHeight);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(sdl, &w, &h);
+  if (w != size.width || h != size.height) SDL_SetWindowSize(sdl, size.width, size.height);
+  // Centred in the usable area, decorations inside it.
+  const int outerW = size.width + borders.left + borders.right, outerH = size.height + borders.top + borders.bottom;
+  SDL_SetWindowPosition(sdl, usable.x + (usable.w - outerW) / 2 + borders.left,
+                        usable.y + (usable.h - outerH) / 2 + borders.top);
+  log::debug("window: {}x{} fits the display's usable {}x{} (decorations {} {} {} {})", size.width, size.height, usable.w,
+             usable.h, borders.top, borders.right, borders.bottom, borders.left);
 }
 
 void GameWindow::InstallPlatform(const WindowRequest& request) {
@@ -137,7 +178,7 @@ GameWindow::~GameWindow() {
 void GameWindow::UpdateScreenSize() {
   int w = 0, h = 0;
   context_->DrawableSize(w, h);
-  if (w != Screen::width() || h != Screen::height()) Screen::SetSize(w, h);
+  if (w != Screen::surfaceWidth() || h != Screen::surfaceHeight()) Screen::SetSize(w, h);
 }
 
 glm::vec2 GameWindow::ToPixels(float x, float y) const {
@@ -146,7 +187,14 @@ glm::vec2 GameWindow::ToPixels(float x, float y) const {
   context_->DrawableSize(dw, dh);
   const float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.f;
   const float sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.f;
-  return {x * sx, static_cast<float>(dh - 1) - y * sy};
+  float px = x * sx, py = static_cast<float>(dh - 1) - y * sy;
+  Screen::SurfaceToScreen(px, py);
+  return {px, py};
+}
+
+glm::vec2 GameWindow::OntoScreen(glm::vec2 px) {
+  return {std::clamp(px.x, 0.f, static_cast<float>(Screen::width() - 1)),
+          std::clamp(px.y, 0.f, static_cast<float>(Screen::height() - 1))};
 }
 
 int GameWindow::FingerId(std::int64_t touch, std::int64_t finger, bool allocate) {
@@ -165,6 +213,45 @@ void GameWindow::PumpEvents(InputFeed& feed) {
   while (SDL_PollEvent(&e)) Handle(e, feed);
 }
 
+// The App's wait while paused: asleep until an event comes or the time is up, then the rest.
+void GameWindow::WaitEvents(InputFeed& feed, double timeoutSeconds) {
+  SDL_Event e;
+  const int ms = static_cast<int>(std::clamp(timeoutSeconds, 0.0, 10.0) * 1000.0 + 0.5);
+  if (ms > 0 && SDL_WaitEventTimeout(&e, ms) == 1) Handle(e, feed);
+  PumpEvents(feed);
+}
+
+bool WindowActivity::Take(const SDL_Event& e) {
+  const bool was = paused();
+  bool* flag = nullptr;
+  bool value = false;
+  if (e.type == SDL_WINDOWEVENT) {
+    switch (e.window.event) {
+      case SDL_WINDOWEVENT_FOCUS_LOST: flag = &focused_, value = false; break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED: flag = &focused_, value = true; break;
+      case SDL_WINDOWEVENT_MINIMIZED: flag = &minimized_, value = true; break;
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED: flag = &minimized_, value = false; break;
+      case SDL_WINDOWEVENT_HIDDEN: flag = &hidden_, value = true; break;
+      case SDL_WINDOWEVENT_SHOWN: flag = &hidden_, value = false; break;
+      default: break;
+    }
+  } else if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERBACKGROUND) {
+    flag = &background_, value = true;
+  } else if (e.type == SDL_APP_WILLENTERFOREGROUND || e.type == SDL_APP_DIDENTERFOREGROUND) {
+    flag = &background_, value = false;
+  }
+  if (flag) *flag = value;
+  return paused() != was;
+}
+
+void GameWindow::HandleActivity(const SDL_Event& e) {
+  if (!activity_.Take(e)) return;
+  // The App releases the fingers down now: their later motion and lifts belong to no touch.
+  if (activity_.paused()) fingers_.clear();
+  log::info("window: {}", activity_.paused() ? "hidden or unfocused, the game pauses" : "active again");
+}
+
 void GameWindow::Handle(const SDL_Event& e, InputFeed& feed) {
   switch (e.type) {
     case SDL_QUIT: closeRequested_ = true; break;
@@ -172,29 +259,34 @@ void GameWindow::Handle(const SDL_Event& e, InputFeed& feed) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreenSize(); break;
         case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          feed.ReleaseAll();
-          fingers_.clear();
-          break;
-        default: break;
+        default: HandleActivity(e); break;
       }
       break;
     case SDL_APP_WILLENTERBACKGROUND:
-      feed.ReleaseAll();
-      fingers_.clear();
-      break;
+    case SDL_APP_DIDENTERBACKGROUND:
+    case SDL_APP_WILLENTERFOREGROUND:
+    case SDL_APP_DIDENTERFOREGROUND: HandleActivity(e); break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      if (e.type == SDL_MOUSEBUTTONDOWN)
-        feed.PointerDown(ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-      else
-        feed.PointerUp(ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      const glm::vec2 px = ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        if (!Screen::OnScreen(px.x, px.y)) break;  // a press beside the play column does nothing
+        mouseOnScreen_ = true;
+        feed.PointerDown(px);
+      } else if (mouseOnScreen_) {
+        mouseOnScreen_ = false;
+        feed.PointerUp(OntoScreen(px));
+      }
       break;
-    case SDL_MOUSEMOTION:
+    }
+    case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-      feed.PointerMove(ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      const glm::vec2 px = ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      // A drag that leaves the column stays at its edge; a hover beside it is not the game's.
+      if (mouseOnScreen_ || Screen::OnScreen(px.x, px.y)) feed.PointerMove(OntoScreen(px));
       break;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
@@ -202,14 +294,16 @@ void GameWindow::Handle(const SDL_Event& e, InputFeed& feed) {
       int ww = 0, wh = 0;
       SDL_GetWindowSize(context_->window(), &ww, &wh);
       const glm::vec2 px = ToPixels(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
+      // A finger put down beside the play column is not followed; one that leaves it stays at its edge.
+      if (e.type == SDL_FINGERDOWN && !Screen::OnScreen(px.x, px.y)) break;
       const int id = FingerId(e.tfinger.touchId, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
       if (id < 0) break;
       if (e.type == SDL_FINGERDOWN) {
         feed.TouchDown(id, px);
       } else if (e.type == SDL_FINGERMOTION) {
-        feed.TouchMove(id, px);
+        feed.TouchMove(id, OntoScreen(px));
       } else {
-        feed.TouchUp(id, px);
+        feed.TouchUp(id, OntoScreen(px));
         fingers_.erase(std::make_pair(e.tfinger.touchId, e.tfinger.fingerId));
       }
       break;
@@ -254,7 +348,8 @@ bool GameWindow::vsync() const { return swapsWait_; }
 bool GameWindow::SaveScreenshot(const std::filesystem::path& file) {
   context_->MakeCurrent();
   std::string why;
-  if (WritePng(file, ReadPixels(0, width_, height_), why)) return true;
+  const PixelRect& v = renderer_->viewport();  // the game's screen, without the bars beside it
+  if (WritePng(file, ReadPixels(0, v.x, v.y, v.width, v.height), why)) return true;
   log::error("--screenshot: cannot write {}: {}", file.string(), why);
   return false;
 }

@@ -89,7 +89,10 @@ void OffscreenView::Render(World& world) {
 
 Image OffscreenView::ReadPixels() {
   context_->MakeCurrent();
-  Image image = gl::ReadPixels(resolveFramebuffer_, width_, height_);
+  // The game's screen, without the bars a wider image holds beside it.
+  const PixelRect& v = renderer_->viewport();
+  Image image = v.width > 0 ? gl::ReadPixels(resolveFramebuffer_, v.x, v.y, v.width, v.height)
+                            : gl::ReadPixels(resolveFramebuffer_, width_, height_);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return image;
 }

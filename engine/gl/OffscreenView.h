@@ -1,7 +1,7 @@
 #pragma once
 // An AppWindow without a window: renders into a multisampled framebuffer object of a fixed size on
 // an offscreen context (see Context.h) and reads the frame back. Headless --screenshot runs and
-// the renderer's tests use it. Opening it sets Screen's size to the image's.
+// the renderer's tests use it. Opening it sets Screen's surface to the image's size.
 #include "engine/app/Window.h"
 #include "engine/gl/Context.h"
 #include "engine/gl/Renderer.h"
@@ -25,7 +25,7 @@ class OffscreenView final : public AppWindow {
   bool SaveScreenshot(const std::filesystem::path& file) override;
   bool vsync() const override { return false; }
 
-  // The frame last rendered.
+  // The frame last rendered: the game's screen in it (the whole image when no column is set).
   Image ReadPixels();
   Renderer& renderer() { return *renderer_; }
   const Context& context() const { return *context_; }

@@ -112,8 +112,12 @@ void Renderer::CollectLights(World& world) {
 
 void Renderer::Render(World& world, unsigned framebuffer, int width, int height) {
   stats_ = {};
+  // The game's screen inside the target: a wider target shows it as a column between black bars.
+  const PixelRect screen = Screen::ViewportIn(width, height);
+  const bool bars = screen.width != width || screen.height != height;
+  viewport_ = screen;
   meshes_->BeginFrame();
-  for (auto& feature : features_) feature->BeginFrame(world, width, height);
+  for (auto& feature : features_) feature->BeginFrame(world, screen.width, screen.height);
   CollectItems(world);
   CollectLights(world);
 
@@ -123,12 +127,15 @@ void Renderer::Render(World& world, unsigned framebuffer, int width, int height)
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth() < b->depth(); });
 
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glViewport(0, 0, width, height);
-  if (cameras.empty()) {
+  if (cameras.empty() || bars) {
+    glViewport(0, 0, width, height);
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
+  SetViewport();
+  width = screen.width;
+  height = screen.height;
   for (std::size_t i = 0; i < cameras.size(); ++i) RenderCamera(*cameras[i], i == 0, width, height, framebuffer);
   stats_.cameras = static_cast<int>(cameras.size());
 
@@ -143,7 +150,7 @@ void Renderer::Render(World& world, unsigned framebuffer, int width, int height)
     for (auto& feature : features_) {
       feature->DrawOverlay(view);
       glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-      glViewport(0, 0, width, height);
+      SetViewport();
     }
     glUseProgram(0);
     glBindVertexArray(0);
@@ -190,8 +197,11 @@ void Renderer::RenderCamera(const Camera& camera, bool first, int width, int hei
   }
 
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glViewport(0, 0, width, height);
+  SetViewport();
   glDepthMask(GL_TRUE);
+  // A clear ignores the viewport: the scissor keeps it off the bars beside the screen.
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
   if (first) {
     const Color& bg = camera.backgroundColor();
     glClearColor(bg.r, bg.g, bg.b, bg.a);
@@ -199,6 +209,7 @@ void Renderer::RenderCamera(const Camera& camera, bool first, int width, int hei
   } else {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
+  glDisable(GL_SCISSOR_TEST);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -266,13 +277,15 @@ void Renderer::RenderCamera(const Camera& camera, bool first, int width, int hei
     const CameraPass pass{camera, viewProjection, framebuffer, width, height};
     for (auto& feature : features_) feature->DrawInCamera(pass);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, width, height);
+    SetViewport();
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
   glBindVertexArray(0);
   glFrontFace(GL_CW);
 }
+
+void Renderer::SetViewport() const { glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height); }
 
 void Renderer::DrawLit(const DrawItem& item) {
   const glm::mat3 linear(item.model);

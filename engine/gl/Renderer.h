@@ -20,6 +20,7 @@
 // with RegisterRenderFeature join every renderer made afterwards.
 //
 // Needs a current GL 3.3 core context for its whole life; the header itself names no GL type.
+#include "engine/core/Application.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Math.h"
 #include "engine/render/Light.h"
@@ -109,8 +110,12 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Draws one frame into `framebuffer` (0: the window's), of width × height pixels.
+  // Draws one frame into `framebuffer` (0: the window's), of width × height pixels: the game's
+  // screen where Screen::ViewportIn places it in a target of that size, black bars beside it.
+  // Features see the screen's size and draw with the viewport set to it.
   void Render(World& world, unsigned framebuffer, int width, int height);
+  // Where the last Render put the screen in its target.
+  const PixelRect& viewport() const { return viewport_; }
 
   void AddFeature(std::unique_ptr<RenderFeature> feature);
   RenderSettings& settings() { return settings_; }
@@ -127,6 +132,7 @@ class Renderer {
   void CollectLights(World& world);
   void RenderCamera(const Camera& camera, bool first, int width, int height, unsigned framebuffer);
   void DrawLit(const DrawItem& item);
+  void SetViewport() const;
 
   RenderSettings settings_;
   std::unique_ptr<MeshCache> meshes_;
@@ -137,6 +143,7 @@ class Renderer {
   std::vector<DrawItem> items_;
   std::vector<DirectionalLight> lights_;
   RenderStats stats_;
+  PixelRect viewport_;
 };
 
 // Adds a feature to every renderer made from now on (process-wide; call before the window opens).

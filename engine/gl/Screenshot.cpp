@@ -14,7 +14,9 @@ Color Image::At(int x, int y) const {
   return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
 }
 
-Image ReadPixels(unsigned framebuffer, int width, int height) {
+Image ReadPixels(unsigned framebuffer, int width, int height) { return ReadPixels(framebuffer, 0, 0, width, height); }
+
+Image ReadPixels(unsigned framebuffer, int x, int y, int width, int height) {
   Image image;
   image.width = width;
   image.height = height;
@@ -23,7 +25,7 @@ Image ReadPixels(unsigned framebuffer, int width, int height) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
   if (framebuffer == 0) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
   // GL's rows start at the bottom.
   image.rgba.resize(bottomUp.size());
   for (int y = 0; y < height; ++y)

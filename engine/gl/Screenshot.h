@@ -21,6 +21,8 @@ struct Image {
 
 // Reads the colour buffer of the bound read framebuffer (0: the window's back buffer).
 Image ReadPixels(unsigned framebuffer, int width, int height);
+// The part of it from (x, y) (bottom-left origin), width × height pixels.
+Image ReadPixels(unsigned framebuffer, int x, int y, int width, int height);
 
 // Writes an opaque RGB PNG; false with `why` when the file cannot be written.
 bool WritePng(const std::filesystem::path& file, const Image& image, std::string& why);

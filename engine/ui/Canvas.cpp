@@ -103,9 +103,13 @@ Rect Canvas::ComputeRect() const {
     if (auto* rt = gameObject().GetComponent<RectTransform>()) return rt->rect();
     return {-50.f, -50.f, 100.f, 100.f};
   }
+  // The screen's safe area in canvas units, around the canvas's origin at the screen's centre:
+  // anchors to the canvas's edges keep clear of a notch or rounded corners.
   const float s = scaleFactor();
-  const float w = static_cast<float>(Screen::width()) / s, h = static_cast<float>(Screen::height()) / s;
-  return {-w * 0.5f, -h * 0.5f, w, h};
+  const PixelRect safe = Screen::safeArea();
+  const float W = static_cast<float>(Screen::width()), H = static_cast<float>(Screen::height());
+  return {(static_cast<float>(safe.x) - W * 0.5f) / s, (static_cast<float>(safe.y) - H * 0.5f) / s,
+          static_cast<float>(safe.width) / s, static_cast<float>(safe.height) / s};
 }
 
 Camera* Canvas::eventCamera() const {

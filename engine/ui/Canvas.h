@@ -54,8 +54,9 @@ class Canvas final : public Behaviour, public UiSignaturePart {
   UiSpace space() const;
   // Canvas units to screen pixels: the canvas scaler's factor, 1 without one (world canvases: 1).
   float scaleFactor() const;
-  // The canvas rect in its local space (origin at its pivot): the screen divided by the scale
-  // factor for screen-space canvases, its RectTransform's rect for world ones.
+  // The canvas rect in its local space (origin at the screen's centre for screen-space canvases):
+  // the screen's safe area divided by the scale factor for screen-space canvases (the whole screen
+  // without insets), its RectTransform's rect for world ones.
   Rect rect() const;
   // The camera through which screen points map onto this canvas: nullptr for an overlay.
   Camera* eventCamera() const;

@@ -52,6 +52,7 @@ void HashTree(const GameObject& go, Hash& h) {
 std::uint64_t Signature(const Canvas& c) {
   Hash h;
   h.Add(static_cast<std::uint64_t>(Screen::width()) << 32 | static_cast<std::uint32_t>(Screen::height()));
+  h.Add(static_cast<std::uint64_t>(Screen::version()));
   h.Add(static_cast<std::uint64_t>(c.renderMode()));
   h.Add(static_cast<std::uint64_t>(c.sortingOrder()));
   h.Add(c.planeDistance());

@@ -209,7 +209,7 @@ void WebWindow::UpdateSize() {
     height_ = h;
     emscripten_set_canvas_element_size(kCanvas, w, h);
   }
-  if (w != Screen::width() || h != Screen::height()) Screen::SetSize(w, h);
+  if (w != Screen::surfaceWidth() || h != Screen::surfaceHeight()) Screen::SetSize(w, h);
   resized_ = false;
 }
 
