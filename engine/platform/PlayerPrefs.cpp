@@ -4,13 +4,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include <fmt/format.h>
@@ -37,6 +40,7 @@ struct Store {
   json values = json::object();
   bool keepCorrupt = false;       // the file on disk is corrupt: move it aside before replacing it
   bool diskStale = false;         // the last write failed, so the file lags behind memory
+  std::set<std::string> reported; // keys whose value was reported as unreadable since last written
 };
 
 // Never destroyed, so preferences stay usable from other objects' destructors at exit.
@@ -153,6 +157,7 @@ void load(Store& s, const fs::path& file, bool pinned) {
   s.pinned = pinned;
   s.open = true;
   s.diskStale = false;
+  s.reported.clear();
   s.keepCorrupt = !problem.empty();
   if (s.keepCorrupt)
     log::warning("prefs: {} is unreadable or corrupt ({}); {}", file.string(), problem,
@@ -179,6 +184,7 @@ void set(const std::string& key, json value) {
   ensureOpen(s);
   auto it = s.values.find(key);
   if (it != s.values.end() && it->type() == value.type() && *it == value && !s.diskStale) return;
+  s.reported.erase(key);
   s.values[key] = std::move(value);
   commit(s);
 }
@@ -194,18 +200,77 @@ T get(const std::string& key, const T& fallback, Read read) {
   return read(*it, fallback);
 }
 
+const char* kindOf(const json& v) {
+  if (v.is_number_integer()) return "an int";
+  if (v.is_number_float()) return "a float";
+  if (v.is_string()) return "a string";
+  return "a value of another kind";
+}
+
+// A stored value as a warning shows it: its JSON text, cut short.
+std::string shown(const json& v) {
+  std::string text = v.dump(-1, ' ', false, json::error_handler_t::replace);
+  constexpr std::size_t kMax = 40;
+  if (text.size() > kMax) {
+    text.resize(kMax - 3);
+    text += "...";
+  }
+  return text;
+}
+
+// Warns about a stored value that reads as something else, once per key until the key is written
+// again or the store reopens (getters run every frame). Caller holds the mutex.
+void reportOnce(Store& s, const std::string& key, const std::string& what) {
+  if (s.reported.insert(key).second) log::warning("prefs: \"{}\" {}", key, what);
+}
+
+// Reads `key` as the type that `is` accepts and `as` converts; a value of another type reads as
+// `fallback` and is reported.
+template <typename T, typename Is, typename As>
+T getTyped(const std::string& key, const T& fallback, const char* wanted, Is is, As as) {
+  auto& s = store();
+  std::lock_guard lock(s.mutex);
+  ensureOpen(s);
+  auto it = s.values.find(key);
+  if (it == s.values.end()) return fallback;
+  if (is(*it)) return as(*it);
+  const json shownFallback = [&] {
+    if constexpr (std::is_same_v<T, float>)
+      return platform::PrefsFloatValue(fallback);
+    else
+      return json(fallback);
+  }();
+  reportOnce(s, key, fmt::format("holds {} ({}), not {}; it reads as {}", kindOf(*it), shown(*it), wanted,
+                                 shown(shownFallback)));
+  return fallback;
+}
+
 }  // namespace
 
 int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
-  return get(key, defaultValue, [](const json& v, int d) { return v.is_number_integer() ? v.get<int>() : d; });
+  return getTyped(
+      key, defaultValue, "an int", [](const json& v) { return v.is_number_integer(); },
+      [](const json& v) { return v.get<int>(); });
+}
+
+int PlayerPrefs::GetIntInRange(const std::string& key, int defaultValue, int min, int max) {
+  max = std::max(min, max);
+  const int value = GetInt(key, defaultValue);
+  const int kept = std::clamp(value, min, max);
+  if (kept != value) {
+    auto& s = store();
+    std::lock_guard lock(s.mutex);
+    reportOnce(s, key, fmt::format("{} is outside {}\u2026{}; it reads as {}", value, min, max, kept));
+  }
+  return kept;
 }
 
 void PlayerPrefs::SetInt(const std::string& key, int value) { set(key, json(value)); }
 
 float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) {
-  return get(key, defaultValue, [](const json& v, float d) {
-    return v.is_number_float() ? static_cast<float>(v.get<double>()) : d;
-  });
+  return getTyped(
+      key, defaultValue, "a float", [](const json& v) { return v.is_number_float(); },
+      [](const json& v) { return static_cast<float>(v.get<double>()); });
 }
 
 void PlayerPrefs::SetFloat(const std::string& key, float value) {
@@ -217,8 +282,9 @@ void PlayerPrefs::SetFloat(const std::string& key, float value) {
 }
 
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
-  return get(key, defaultValue,
-             [](const json& v, const std::string& d) { return v.is_string() ? v.get<std::string>() : d; });
+  return getTyped(
+      key, defaultValue, "a string", [](const json& v) { return v.is_string(); },
+      [](const json& v) { return v.get<std::string>(); });
 }
 
 void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
@@ -237,6 +303,7 @@ void PlayerPrefs::DeleteKey(const std::string& key) {
   auto& s = store();
   std::lock_guard lock(s.mutex);
   ensureOpen(s);
+  s.reported.erase(key);
   if (s.values.erase(key) > 0 || s.diskStale) commit(s);
 }
 
@@ -244,6 +311,7 @@ void PlayerPrefs::DeleteAll() {
   auto& s = store();
   std::lock_guard lock(s.mutex);
   ensureOpen(s);
+  s.reported.clear();
   if (s.values.empty() && !s.diskStale) return;
   s.values = json::object();
   commit(s);
@@ -274,6 +342,7 @@ void PlayerPrefs::Close() {
   s.values = json::object();
   s.keepCorrupt = false;
   s.diskStale = false;
+  s.reported.clear();
 }
 
 }  // namespace engine

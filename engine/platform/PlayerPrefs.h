@@ -6,7 +6,10 @@
 // opened store reopen from the new place on its next access.
 //
 // File: one JSON object. Ints are JSON integers, floats JSON numbers with a fraction or exponent
-// (1.0, never 1), strings JSON strings. A key holds one type; reading it as another gives the default.
+// (1.0, never 1), strings JSON strings. A key holds one type; reading it as another gives the default,
+// and a warning names the key (a damaged or hand-edited file: 3.0 or "abc" where an int belongs).
+// Such warnings come once per key, until the key is written again or the store reopens, since
+// games read their preferences every frame.
 //
 // Every change is on disk when the call returns: the whole object is written to a temporary file in
 // the same directory, flushed and fsync'ed, renamed over the store file and the directory fsync'ed,
@@ -31,6 +34,9 @@ namespace engine {
 class PlayerPrefs {
  public:
   static int GetInt(const std::string& key, int defaultValue = 0);
+  // GetInt kept within min … max: a stored int outside reads as the nearest end, with a warning
+  // naming the key (once, as above); a value of another type reads as defaultValue.
+  static int GetIntInRange(const std::string& key, int defaultValue, int min, int max);
   static void SetInt(const std::string& key, int value);
   static float GetFloat(const std::string& key, float defaultValue = 0.0f);
   static void SetFloat(const std::string& key, float value);

@@ -23,7 +23,9 @@ const engine::content::FieldTable& SceneProgression::Fields() {
 }
 
 int SceneProgression::CurrentScene() { return PlayerPrefs::GetInt(CurrentSceneKey, 1); }
-int SceneProgression::TotalFinishedScenes() { return PlayerPrefs::GetInt(TotalFinishedScenesKey, 1); }
+int SceneProgression::TotalFinishedScenes() {
+  return PlayerPrefs::GetIntInRange(TotalFinishedScenesKey, 1, 1, std::numeric_limits<int>::max());
+}
 void SceneProgression::SetCurrentScene(int value) { PlayerPrefs::SetInt(CurrentSceneKey, value); }
 void SceneProgression::SetTotalFinishedScenes(int value) { PlayerPrefs::SetInt(TotalFinishedScenesKey, value); }
 

@@ -14,11 +14,14 @@
 // level number from OnSyncAfterStart(). LoadNextScene (the finish screen's next) sends
 // LevelFinish, ReloadScene (its replay, and the in-game replay) sends Restart.
 //
-// Stored values out of range (a corrupt or hand-edited preferences file): a "CurrentScene" at or
-// above the scene count is clamped to the last level before a replay or a boot (with a warning
-// when it is beyond the count, which the game itself never stores); one below 1 becomes 1 at boot
-// and before a replay, with a warning naming the stored value. Loads go through the
-// engine at the end of the frame.
+// Damaged stored values (a corrupt or hand-edited preferences file): a "CurrentScene" at or above
+// the scene count is clamped to the last level before a replay or a boot (with a warning when it
+// is beyond the count, which the game itself never stores); one below 1 becomes 1 at boot and
+// before a replay, with a warning naming the stored value. A "TotalFinishedScenes" below 1 reads
+// as 1, so the level shown and reported is never 0 or negative. Either key holding something
+// other than an integer (3.0, "abc") reads as its default, 1. Each of these is said once in a
+// warning naming the key; the file keeps the value until the next change stores a sound one.
+// Loads go through the engine at the end of the frame.
 #include "engine/content/FieldTable.h"
 #include "framework/di/InjectedMono.h"
 

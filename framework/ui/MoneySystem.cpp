@@ -1,6 +1,5 @@
 #include "framework/ui/MoneySystem.h"
 
-#include "engine/core/Log.h"
 #include "engine/platform/PlayerPrefs.h"
 
 #include <algorithm>
@@ -15,23 +14,7 @@ constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
 MoneySystem::MoneySystem() : _playerMoney(LoadStored()) {}
 
 std::int32_t MoneySystem::LoadStored() {
-  // Read the raw stored number: an integer beyond the 32-bit range must not wrap into a small or
-  // negative balance.
-  const nlohmann::json all = engine::PlayerPrefs::ToJson();
-  const auto it = all.find(PlayerMoneyPrefsId);
-  if (it == all.end() || !it->is_number_integer()) return 0;
-  std::int64_t stored = 0;
-  if (it->is_number_unsigned()) {
-    const auto u = it->get<std::uint64_t>();
-    stored = u > static_cast<std::uint64_t>(kMax) ? kMax + 1 : static_cast<std::int64_t>(u);
-  } else {
-    stored = it->get<std::int64_t>();
-  }
-  const std::int64_t clamped = std::clamp<std::int64_t>(stored, 0, kMax);
-  if (clamped != stored)
-    engine::log::warning("MoneySystem: stored \"{}\" {} is outside 0…{}; the balance reads {}", PlayerMoneyPrefsId,
-                         it->dump(), kMax, clamped);
-  return static_cast<std::int32_t>(clamped);
+  return engine::PlayerPrefs::GetIntInRange(PlayerMoneyPrefsId, 0, 0, static_cast<int>(kMax));
 }
 
 void MoneySystem::SetPlayerMoney(std::int64_t value) {

@@ -9,9 +9,10 @@
 // is balance >= price. Sums are kept within the 32-bit range: a credit beyond it stops at the
 // largest value, a debit of a negative amount likewise.
 //
-// A stored value outside 0 … 2,147,483,647 (a damaged or hand-edited preferences file: negative,
-// or beyond the 32-bit range) is read as the nearest end of that range, with a warning; the file
-// keeps it until the next change.
+// A damaged or hand-edited stored value reads as 0 with a warning naming the key: a negative
+// number, something other than an integer ("lots", 12.0), or a number beyond the 32-bit range
+// (the preferences store drops that key as it reads the file, and says so). The file keeps the
+// value until the next change.
 #include "engine/core/Behaviour.h"
 
 #include <cstdint>

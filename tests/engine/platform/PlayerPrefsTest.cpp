@@ -93,6 +93,70 @@ TEST_F(PlayerPrefsTest, ReadingAsAnotherTypeGivesTheDefault) {
   EXPECT_EQ(PlayerPrefs::GetFloat("int"), 2.0f);
 }
 
+// A damaged or hand-edited file may hold a key as another type than the game reads it as: the read
+// gives the default and says so once per key, naming it, until the key is written again or the store
+// reopens. Nothing else of the store is lost.
+TEST_F(PlayerPrefsTest, AValueOfAnotherTypeIsReportedOncePerKeyAndTheRestOfTheStoreReads) {
+  writeText(file, R"({"level": 3.0, "money": "lots", "name": 7, "volume": "loud", "kept": 5})");
+  reopen();
+  log::Capture cap;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(PlayerPrefs::GetInt("level", 1), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("money", 0), 0);
+    EXPECT_EQ(PlayerPrefs::GetString("name", "d"), "d");
+    EXPECT_EQ(PlayerPrefs::GetFloat("volume", 0.5f), 0.5f);
+  }
+  EXPECT_EQ(PlayerPrefs::GetInt("kept"), 5);
+  EXPECT_EQ(cap.count(Level::Warning), 4) << "once per key";
+  EXPECT_EQ(cap.count(Level::Warning, "\"level\" holds a float (3.0), not an int; it reads as 1"), 1);
+  EXPECT_EQ(cap.count(Level::Warning, "\"money\" holds a string (\"lots\"), not an int; it reads as 0"), 1);
+  EXPECT_EQ(cap.count(Level::Warning, "\"name\" holds an int (7), not a string"), 1);
+  EXPECT_EQ(cap.count(Level::Warning, "\"volume\" holds a string (\"loud\"), not a float"), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("missing", 2), 2);
+  EXPECT_EQ(cap.count(Level::Warning), 4) << "an absent key is no fault";
+
+  PlayerPrefs::SetInt("level", 4);
+  EXPECT_EQ(PlayerPrefs::GetInt("level", 1), 4);
+  PlayerPrefs::SetString("level", "x");  // written as another type again: a fresh report
+  EXPECT_EQ(PlayerPrefs::GetInt("level", 1), 1);
+  EXPECT_EQ(cap.count(Level::Warning, "\"level\" holds a string"), 1);
+  reopen();
+  EXPECT_EQ(PlayerPrefs::GetInt("money", 0), 0);
+  EXPECT_EQ(cap.count(Level::Warning, "\"money\" holds a string"), 2) << "reported again after a reopen";
+  EXPECT_EQ(onDisk().at("kept"), 5);
+}
+
+TEST_F(PlayerPrefsTest, AnIntReadWithinARangeTakesTheNearestEndOrTheDefaultAndReportsItOnce) {
+  struct Case {
+    const char* stored;  // the file's value of "n"; nullptr: absent
+    int read;            // GetIntInRange("n", 1, 1, 10)
+    const char* warning;  // nullptr: none
+  };
+  const Case cases[] = {
+      {nullptr, 1, nullptr},
+      {"1", 1, nullptr},
+      {"10", 10, nullptr},
+      {"0", 1, "\"n\" 0 is outside 1…10; it reads as 1"},
+      {"-3", 1, "\"n\" -3 is outside 1…10; it reads as 1"},
+      {"11", 10, "\"n\" 11 is outside 1…10; it reads as 10"},
+      {"3.0", 1, "\"n\" holds a float (3.0), not an int; it reads as 1"},
+      {"\"abc\"", 1, "\"n\" holds a string (\"abc\"), not an int; it reads as 1"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.stored ? c.stored : "(absent)";
+    writeText(file, c.stored ? std::string(R"({"other": 2, "n": )") + c.stored + "}" : R"({"other": 2})");
+    reopen();
+    log::Capture cap;
+    EXPECT_EQ(PlayerPrefs::GetIntInRange("n", 1, 1, 10), c.read) << what;
+    EXPECT_EQ(PlayerPrefs::GetIntInRange("n", 1, 1, 10), c.read) << what;
+    EXPECT_EQ(cap.count(Level::Warning), c.warning ? 1 : 0) << what;
+    if (c.warning) {
+      EXPECT_EQ(cap.count(Level::Warning, c.warning), 1) << what;
+    }
+    EXPECT_EQ(PlayerPrefs::GetInt("other"), 2) << what;
+  }
+}
+
 TEST_F(PlayerPrefsTest, UnstorableValuesAreRefusedAndKeepTheFileValid) {
   PlayerPrefs::SetFloat("f", 1.5f);
   log::Capture cap;

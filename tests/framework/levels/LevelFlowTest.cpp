@@ -157,6 +157,66 @@ TEST_F(LevelFlowTest, WinCreditsAndGoesOnLossReplaysAndTheLastLevelGoesBackAmong
   EXPECT_EQ(cap.count(engine::log::Level::Error), 0);
 }
 
+// Damaged stored progress and balance (a hand-edited or broken preferences file): each value that no
+// longer names a level number or a balance is read as the smallest valid one, said once in a warning
+// naming its key; what the screens show and what analytics gets follow, and the next change stores a
+// sound value.
+TEST_F(LevelFlowTest, DamagedStoredProgressAndMoneyShowAndReportTheSmallestValidValueWithAWarning) {
+  struct Case {
+    const char* prefs;
+    int level;          // the level number shown and reported
+    const char* money;  // the balance shown
+    const char* key;    // the key the warning names (nullptr: no warning)
+  };
+  const Case cases[] = {
+      {R"({"TotalFinishedScenes": 0})", 1, "0", "TotalFinishedScenes"},
+      {R"({"TotalFinishedScenes": -3})", 1, "0", "TotalFinishedScenes"},
+      {R"({"TotalFinishedScenes": 3.0})", 1, "0", "TotalFinishedScenes"},
+      {R"({"TotalFinishedScenes": "abc"})", 1, "0", "TotalFinishedScenes"},
+      {R"({"TotalFinishedScenes": 7, "PlayerMoney": 5})", 7, "5", nullptr},
+      {R"({"CurrentScene": 3.0})", 1, "0", "CurrentScene"},
+      {R"({"CurrentScene": "abc"})", 1, "0", "CurrentScene"},
+      {R"({"PlayerMoney": "lots"})", 1, "0", "PlayerMoney"},
+      {R"({"PlayerMoney": -5})", 1, "0", "PlayerMoney"},
+  };
+  using flowtest::KeyAt;
+  using flowtest::TapAt;
+  const std::string script = TapAt(0.50, "540 900") + KeyAt(1.00, "W") + TapAt(4.00, kWinNext);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefs);
+    app.reset();
+    content.reset();
+    engine::PlayerPrefs::Close();
+    std::filesystem::remove(dataDir / "prefs.json");
+    std::filesystem::remove(dataDir / "analytics.jsonl");
+    Template::Scripts::Analytics::ProgressionAnalyticsProvider::ResetForTests();
+    WritePrefs(c.prefs);
+    engine::log::Capture cap;
+    Launch(2, script);
+    RunUntil(0.30);
+    ASSERT_EQ(Active(), 1);
+    EXPECT_EQ(TextOf("/LevelCanvas/HUD/Level"), fmt::format("LEVEL {}", c.level));
+    RunUntil(0.80);  // the money display shows (and is set) with play
+    EXPECT_EQ(TextOf("/LevelCanvas/HUD/Money/Amount"), c.money);
+    RunUntil(3.90);
+    EXPECT_EQ(TextOf("/LevelCanvas/Finish/Win/View/Window/Level"), fmt::format("Level {}", c.level));
+    RunUntil(4.30);
+    ASSERT_EQ(Active(), 2);
+    EXPECT_EQ(Pref("TotalFinishedScenes"), c.level + 1) << "the next level stores a sound count";
+    EXPECT_EQ(Pref("CurrentScene"), 2);
+    EXPECT_EQ(Pref("PlayerMoney"), std::stoi(c.money) + 22);
+    EXPECT_EQ(ProgressionEvents(),
+              (std::vector<std::string>{fmt::format("Start:{:04}", c.level), fmt::format("Complete:{:04}", c.level),
+                                        fmt::format("Start:{:04}", c.level + 1)}));
+    if (c.key) {
+      EXPECT_EQ(cap.count(engine::log::Level::Warning, c.key), 1) << "once, naming the key";
+    }
+    for (const char* key : {"TotalFinishedScenes", "CurrentScene", "PlayerMoney"})
+      if (!c.key || std::string(key) != c.key) EXPECT_EQ(cap.count(engine::log::Level::Warning, key), 0) << key;
+    EXPECT_EQ(cap.count(engine::log::Level::Error), 0);
+  }
+}
+
 TEST_F(LevelFlowTest, TheSettingsPanelSwitchesHapticsOpensThePolicyAndClosesOnATapOutside) {
   using flowtest::TapAt;
   std::vector<std::string> opened;

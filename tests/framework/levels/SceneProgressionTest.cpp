@@ -158,7 +158,8 @@ TEST_F(SceneProgressionTest, DamagedStoredProgressBootsALevelAndKeepsTheOtherKey
       {R"({"CurrentScene": -3, "PlayerMoney": 7})", 1, 1, 1},
       {R"({"CurrentScene": 5, "PlayerMoney": 7})", 4, 4, 0},  // the random phase: the last level
       {R"({"CurrentScene": 99, "PlayerMoney": 7})", 4, 4, 1},
-      {R"({"CurrentScene": "two", "PlayerMoney": 7})", 1, -999, 0},  // a string reads as the default
+      {R"({"CurrentScene": "two", "PlayerMoney": 7})", 1, -999, 1},  // not an int: the default, said once
+      {R"({"CurrentScene": 3.0, "PlayerMoney": 7})", 1, -999, 1},
   };
   for (const Case& c : cases) {
     engine::PlayerPrefs::Close();

@@ -1,6 +1,6 @@
 // The money balance: credits, debits and purchasability against the stored "PlayerMoney", and
-// damaged stored values (negative, not a number) read as 0 without touching other keys. (Numbers
-// beyond the 32-bit range are refused by the preferences store itself, as a corrupt file.)
+// damaged stored values (negative, not an integer, beyond the 32-bit range) read as 0 with a
+// warning naming the key, without touching other keys.
 #include "../levels/FlowTestSupport.h"
 
 #include "engine/core/Log.h"
@@ -55,7 +55,9 @@ TEST_F(MoneySystemTest, DamagedStoredBalancesReadWithinRangeAndTheFileKeepsTheRe
   const Case cases[] = {
       {R"({"PlayerMoney": -40, "CurrentScene": 3})", 0, 1},
       {R"({"PlayerMoney": -2147483648, "CurrentScene": 3})", 0, 1},
-      {R"({"PlayerMoney": "lots", "CurrentScene": 3})", 0, 0},
+      {R"({"PlayerMoney": "lots", "CurrentScene": 3})", 0, 1},
+      {R"({"PlayerMoney": 12.0, "CurrentScene": 3})", 0, 1},
+      {R"({"PlayerMoney": 99999999999, "CurrentScene": 3})", 0, 1},  // dropped by the store, which names it
       {R"({"PlayerMoney": 2147483647, "CurrentScene": 3})", INT_MAX, 0},
   };
   for (const Case& c : cases) {
