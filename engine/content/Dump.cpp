@@ -2,6 +2,7 @@
 
 #include "engine/content/FieldTable.h"
 #include "engine/content/Registry.h"
+#include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/World.h"
 
@@ -87,6 +88,15 @@ Json DumpScene(World& world) {
   j["buildIndex"] = scene.buildIndex();
   j["frame"] = world.time().frameCount;
   j["time"] = world.time().time;
+  // The game's screen: screen rects and camera pixel rects are in its pixels; the surface is what
+  // holds it (a wider window shows it as a column at viewport's x); the safe area is in the
+  // screen's pixels.
+  const PixelRect v = Screen::viewport(), safe = Screen::safeArea();
+  j["screen"] = Json{{"width", Screen::width()},
+                     {"height", Screen::height()},
+                     {"surface", Json::array({Screen::surfaceWidth(), Screen::surfaceHeight()})},
+                     {"viewport", Json::array({v.x, v.y, v.width, v.height})},
+                     {"safeArea", Json::array({safe.x, safe.y, safe.width, safe.height})}};
   j["objects"] = Objects(scene);
   Json kept = Objects(world.persistentScene());
   if (!kept.empty()) j["persistentObjects"] = std::move(kept);

@@ -1,0 +1,315 @@
+// Level 1 on screens of every shape the game supports, through the app binary: `heli-rescue
+// --headless --screen WxH [--safe-area T,R,B,L] --level 1 …`. For each shape:
+//   - the connect phase (the start tap, one rope dragged onto its connector, the camera at rest,
+//     the fly button shown), the settings panel opened over it, and the win screen (the level's own
+//     input script played to its win), each read back from the dump: no button overlaps another;
+//     no interface element covers a rope head, a connector or the stretcher during the connect
+//     phase; every element lies in the screen's safe area; every button is at least 48 dp, where a
+//     dp is the screen seen as the 360×640 phone (min(width / 360, height / 640) pixels);
+//   - the rope heads and connectors lie on the screen, so that a finger can reach them;
+//   - the bot wins the level, and the level's own win script wins it.
+// The screen rects come from the dump's `screenRect`s, the world objects' screen rects from their
+// meshes' corners through the main camera's `viewProjection`, both in the game screen's pixels.
+// CMake makes one ctest entry per shape (layout_WxH…).
+#include <fmt/format.h>
+#include <glm/glm.hpp>
+#include <glm/gtx/euler_angles.hpp>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr const char* kDt = "0.0333333";
+constexpr float kMinTargetDp = 48.f;
+
+struct Box {
+  float x0 = std::numeric_limits<float>::max(), y0 = std::numeric_limits<float>::max();
+  float x1 = std::numeric_limits<float>::lowest(), y1 = std::numeric_limits<float>::lowest();
+  static Box Of(const json& r) {
+    const float x = r[0].get<float>(), y = r[1].get<float>();
+    return {x, y, x + r[2].get<float>(), y + r[3].get<float>()};
+  }
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  float width() const { return x1 - x0; }
+  float height() const { return y1 - y0; }
+  void Add(glm::vec2 p) {
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  // Overlap of positive area (touching edges do not count).
+  bool Overlaps(const Box& o) const { return x0 < o.x1 - 0.5f && o.x0 < x1 - 0.5f && y0 < o.y1 - 0.5f && o.y0 < y1 - 0.5f; }
+  bool Inside(const Box& o) const { return x0 >= o.x0 - 0.5f && y0 >= o.y0 - 0.5f && x1 <= o.x1 + 0.5f && y1 <= o.y1 + 0.5f; }
+  bool Contains(glm::vec2 p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+  std::string str() const { return fmt::format("[{:.0f}, {:.0f} .. {:.0f}, {:.0f}]", x0, y0, x1, y1); }
+};
+
+glm::vec3 Vec3(const json& a) { return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()}; }
+
+bool HasComponent(const json& o, std::string_view type) {
+  for (const json& c : o["components"])
+    if (c["type"] == type && c.value("enabled", true)) return true;
+  return false;
+}
+
+// A dump read back: objects by path, each one's world matrix composed from the local placements.
+class Dump {
+ public:
+  explicit Dump(const fs::path& file) {
+    std::ifstream in(file);
+    root_ = json::parse(in);
+    for (const json& o : root_["objects"]) objects_[o["path"].get<std::string>()] = &o;
+    width_ = root_["screen"]["width"].get<float>();
+    height_ = root_["screen"]["height"].get<float>();
+    for (const json& c : At("/Main Camera")["components"])
+      if (c["type"] == "engine::Camera") {
+        const auto m = c["fields"]["viewProjection"].get<std::vector<float>>();
+        for (int i = 0; i < 16; ++i) viewProjection_[i / 4][i % 4] = m[static_cast<std::size_t>(i)];
+      }
+  }
+  const json& root() const { return root_; }
+  float width() const { return width_; }
+  float height() const { return height_; }
+  bool Has(const std::string& path) const { return objects_.count(path) != 0; }
+  const json& At(const std::string& path) const {
+    auto it = objects_.find(path);
+    if (it == objects_.end()) throw std::runtime_error("no object " + path + " in the dump");
+    return *it->second;
+  }
+  glm::mat4 World(const std::string& path) const {
+    const json& o = At(path);
+    const glm::vec3 r = glm::radians(Vec3(o["localRotation"]));
+    const glm::mat4 local = glm::translate(glm::mat4(1.f), Vec3(o["localPosition"])) * glm::eulerAngleYXZ(r.y, r.x, r.z) *
+                            glm::scale(glm::mat4(1.f), Vec3(o["localScale"]));
+    const auto slash = path.rfind('/');
+    return slash == 0 ? local : World(path.substr(0, slash)) * local;
+  }
+  glm::vec2 ToScreen(glm::vec3 world) const {
+    const glm::vec4 clip = viewProjection_ * glm::vec4(world, 1.f);
+    return {(clip.x / clip.w * 0.5f + 0.5f) * width_, (clip.y / clip.w * 0.5f + 0.5f) * height_};
+  }
+  // The screen rect of every mesh at or below `path` (each mesh within its unit box, a capsule's
+  // or cylinder's within twice its height).
+  Box MeshesOnScreen(const std::string& path) const {
+    Box box;
+    for (const auto& [p, o] : objects_) {
+      if (p != path && p.rfind(path + "/", 0) != 0) continue;
+      if (!(*o)["activeInHierarchy"].get<bool>() || !HasComponent(*o, "engine::MeshFilter")) continue;
+      float halfHeight = 0.5f;
+      for (const json& c : (*o)["components"])
+        if (c["type"] == "engine::MeshFilter" && (c["fields"].value("mesh", json()) == "capsule" || c["fields"].value("mesh", json()) == "cylinder"))
+          halfHeight = 1.f;
+      const glm::mat4 m = World(p);
+      for (int i = 0; i < 8; ++i) {
+        const glm::vec3 corner((i & 1) ? 0.5f : -0.5f, (i & 2) ? halfHeight : -halfHeight, (i & 4) ? 0.5f : -0.5f);
+        box.Add(ToScreen(glm::vec3(m * glm::vec4(corner, 1.f))));
+      }
+    }
+    return box;
+  }
+  Box SafeArea() const { return Box::Of(root_["screen"]["safeArea"]); }
+  Box ScreenBox() const { return {0.f, 0.f, width_, height_}; }
+
+  struct Element {
+    std::string path;
+    Box rect;
+    bool button;
+  };
+  // What the interface shows and takes now: active buttons and drawn graphics under the canvas.
+  // The tutorial's pointing hands are left out: pointing at a rope head is what they are for.
+  std::vector<Element> Interface() const {
+    std::vector<Element> out;
+    for (const json& o : root_["objects"]) {
+      const std::string path = o["path"];
+      if (path.rfind("/LevelCanvas/", 0) != 0 || !o["activeInHierarchy"].get<bool>() || !o.contains("screenRect")) continue;
+      if (path.find("/TapHand") != std::string::npos || path.find("/HoldTutorial/Hand") != std::string::npos) continue;
+      const bool button = HasComponent(o, "engine::ui::Button");
+      bool drawn = HasComponent(o, "engine::ui::Image");
+      for (const json& c : o["components"])
+        if (c["type"] == "engine::ui::Text" && c.value("enabled", true) && !c["fields"]["text"].get<std::string>().empty())
+          drawn = true;
+      if (!button && !drawn) continue;
+      Box rect = Box::Of(o["screenRect"]);
+      if (rect.empty()) continue;
+      out.push_back({path, rect, button});
+    }
+    return out;
+  }
+
+ private:
+  json root_;
+  std::map<std::string, const json*> objects_;
+  float width_ = 0, height_ = 0;
+  glm::mat4 viewProjection_{1.f};
+};
+
+struct Shape {
+  int width, height;
+  std::string safeArea;  // --safe-area, or empty
+  std::string name() const {
+    std::string n = fmt::format("{}x{}", width, height);
+    if (!safeArea.empty()) {
+      std::string s = safeArea;
+      std::replace(s.begin(), s.end(), ',', '_');
+      n += "_inset_" + s;
+    }
+    return n;
+  }
+};
+
+class LayoutTest : public ::testing::TestWithParam<Shape> {
+ protected:
+  fs::path dir;
+  mutable int runs_ = 0;
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    dir = fs::temp_directory_path() / fmt::format("heli-layout-{}-{}-{}", ::getpid(), counter++, GetParam().name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    if (!HasFailure()) {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  }
+  // Runs the app at this shape with a fresh data directory; returns the exit code, stderr in `log`.
+  int App(const std::string& args, std::string& log) const {
+    const Shape& s = GetParam();
+    const fs::path data = dir / fmt::format("data-{}", runs_++);
+    fs::create_directories(data);
+    const fs::path err = dir / "stderr.txt";
+    const std::string cmd = fmt::format("'{}' --headless --data-dir '{}' --screen {}x{} {} --level 1 {} 2>'{}' >/dev/null",
+                                        HELI_RESCUE_EXE, data.string(), s.width, s.height,
+                                        s.safeArea.empty() ? "" : "--safe-area " + s.safeArea, args, err.string());
+    const int status = std::system(cmd.c_str());
+    std::ifstream in(err);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    log = ss.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Plays `script` (lines of an input script) for `seconds` and reads the dump at the end.
+  Dump Play(const std::string& name, const std::string& script, double seconds) const {
+    const fs::path input = dir / (name + ".input"), dump = dir / (name + ".json");
+    std::ofstream(input) << script;
+    std::string log;
+    const int code = App(fmt::format("--input '{}' --dt {} --seconds {} --dump '{}'", input.string(), kDt, seconds, dump.string()), log);
+    EXPECT_EQ(code, 0) << log;
+    EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+    return Dump(dump);
+  }
+  // The start tap (anywhere starts the level) and rope A dragged onto its connector.
+  static std::string ConnectScript() {
+    return "0.50 down @/LevelCanvas/StartMenu/View/Label\n0.55 up @/LevelCanvas/StartMenu/View/Label\n"
+           "3.00 down @/Helicopter/Hooks/HookA/RopeA/Head\n3.10 move @/Stretcher/ConnectorA\n3.60 up @/Stretcher/ConnectorA\n";
+  }
+
+  float Dp(const Dump& d) const { return std::min(d.width() / 360.f, d.height() / 640.f); }
+
+  // Every element inside the safe area, every button at least 48 dp, no two buttons overlapping.
+  void CheckInterface(const Dump& d, const std::string& phase, std::vector<Dump::Element>& buttons) const {
+    const Box safe = d.SafeArea();
+    const float minPx = kMinTargetDp * Dp(d);
+    buttons.clear();
+    for (const Dump::Element& e : d.Interface()) {
+      EXPECT_TRUE(e.rect.Inside(safe)) << phase << ": " << e.path << " " << e.rect.str() << " leaves the safe area " << safe.str();
+      if (!e.button) continue;
+      EXPECT_GE(std::min(e.rect.width(), e.rect.height()), minPx - 0.5f)
+          << phase << ": the button " << e.path << " is " << e.rect.width() << "×" << e.rect.height() << " px, under "
+          << kMinTargetDp << " dp (" << minPx << " px)";
+      buttons.push_back(e);
+    }
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+      for (std::size_t j = i + 1; j < buttons.size(); ++j)
+        EXPECT_FALSE(buttons[i].rect.Overlaps(buttons[j].rect))
+            << phase << ": " << buttons[i].path << " " << buttons[i].rect.str() << " overlaps " << buttons[j].path << " "
+            << buttons[j].rect.str();
+  }
+};
+
+TEST_P(LayoutTest, TheInterfaceLeavesThePlayClear) {
+  const Dump d = Play("connect", ConnectScript(), 4.2);
+  std::vector<Dump::Element> buttons;
+  CheckInterface(d, "connect phase", buttons);
+  auto named = [&](const std::string& path) {
+    return std::any_of(buttons.begin(), buttons.end(), [&](const Dump::Element& e) { return e.path == path; });
+  };
+  ASSERT_TRUE(named("/LevelCanvas/GameView/View/FlyButton")) << "the fly button is not shown with a rope attached";
+  EXPECT_TRUE(named("/LevelCanvas/Settings/Button"));
+  EXPECT_TRUE(named("/LevelCanvas/GameView/View/Replay"));
+
+  std::vector<std::pair<std::string, Box>> play;
+  for (const char* path : {"/Helicopter/Hooks/HookA/RopeA/Head", "/Helicopter/Hooks/HookB/RopeB/Head", "/Stretcher/ConnectorA",
+                           "/Stretcher/ConnectorB"}) {
+    const Box b = d.MeshesOnScreen(path);
+    ASSERT_FALSE(b.empty()) << path;
+    const glm::vec2 centre((b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f);
+    EXPECT_TRUE(d.SafeArea().Contains(centre)) << path << " at " << b.str() << " is out of reach, off the safe area "
+                                               << d.SafeArea().str();
+    play.emplace_back(path, b);
+  }
+  play.emplace_back("/Stretcher", d.MeshesOnScreen("/Stretcher"));
+  play.emplace_back("/Character", d.MeshesOnScreen("/Character"));
+  for (const Dump::Element& e : d.Interface())
+    for (const auto& [path, box] : play)
+      EXPECT_FALSE(e.rect.Overlaps(box)) << e.path << " " << e.rect.str() << " covers " << path << " " << box.str();
+}
+
+TEST_P(LayoutTest, TheSettingsPanelFitsAndItsButtonsAreLargeEnough) {
+  const Dump d = Play("settings",
+                      ConnectScript() + "4.00 down @/LevelCanvas/Settings/Button\n4.05 up @/LevelCanvas/Settings/Button\n", 5.0);
+  ASSERT_TRUE(d.At("/LevelCanvas/Settings/Panel")["activeInHierarchy"].get<bool>()) << "the gear did not open the settings";
+  std::vector<Dump::Element> buttons;
+  CheckInterface(d, "settings open", buttons);
+  for (const char* path : {"/LevelCanvas/Settings/Panel/Window/Close", "/LevelCanvas/Settings/Panel/Window/Privacy"})
+    EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [&](const Dump::Element& e) { return e.path == path; })) << path;
+}
+
+// The level's own win script, whose every point names its target, wins at this shape; its win
+// screen fits too.
+TEST_P(LayoutTest, TheWinScriptWinsAndItsScreenFits) {
+  std::ifstream in(fs::path(HELI_SOURCE_DIR) / "content/scenes/levels/level-01.win.input");
+  std::stringstream script;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("33.", 0) != 0) script << line << "\n";  // stop short of pressing next
+  const Dump d = Play("win", script.str(), 32.5);
+  ASSERT_TRUE(d.At("/LevelCanvas/Finish/Win/View")["activeInHierarchy"].get<bool>()) << "the win script did not win";
+  std::vector<Dump::Element> buttons;
+  CheckInterface(d, "win screen", buttons);
+  EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(),
+                          [](const Dump::Element& e) { return e.path == "/LevelCanvas/Finish/Win/View/Window/Next"; }));
+}
+
+TEST_P(LayoutTest, TheBotWins) {
+  std::string log;
+  const int code = App(fmt::format("--autoplay win --dt {} --seconds 120", kDt), log);
+  EXPECT_EQ(code, 0) << log;
+  EXPECT_NE(log.find("autoplay: won scenes/levels/level-01.json at "), std::string::npos) << log;
+}
+
+// From the CSS-pixel phone to a desktop display, 9:21 to 21:9, and phones with a notch and a
+// home bar (in portrait) or a notch beside a landscape column.
+INSTANTIATE_TEST_SUITE_P(Shapes, LayoutTest,
+                         ::testing::Values(Shape{360, 640, ""}, Shape{540, 960, ""}, Shape{1080, 1920, ""},
+                                           Shape{1080, 2400, ""}, Shape{1080, 1080, ""}, Shape{1366, 768, ""},
+                                           Shape{1920, 1080, ""}, Shape{1080, 2520, ""}, Shape{2520, 1080, ""},
+                                           Shape{1080, 2400, "132,0,63,0"}, Shape{1170, 2532, "141,0,102,0"},
+                                           Shape{2400, 1080, "0,132,63,132"}),
+                         [](const ::testing::TestParamInfo<Shape>& info) { return info.param.name(); });
+
+}  // namespace
