@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <thread>
@@ -162,11 +163,29 @@ void App::RenderFrame() {
   }
 }
 
-void App::Feed(const InputEvent& e) { fed_.push_back(e); }
+void App::Feed(const InputEvent& e) {
+  if (IsVisibilityEvent(e.kind)) {
+    scriptHidden_ = e.kind == InputEvent::Hide;
+    return;
+  }
+  fed_.push_back(e);
+}
+
+double App::scriptTime() const { return world_->time().unscaledTime + pausedSeconds_; }
+
+void App::FeedScript(double now) {
+  if (!player_) return;
+  const bool wasHidden = player_->hidden();
+  player_->Feed(input_, now, recorder_ ? &*recorder_ : nullptr);
+  if (player_->hidden() != wasHidden) scriptHidden_ = player_->hidden();
+}
 
 void App::FeedInput() {
-  input_.BeginFrame();
-  double now = world_->time().unscaledTime;
+  // After a pause the input state still holds what came while paused (the release above all):
+  // this frame is the one that sees it.
+  if (!carryInput_) input_.BeginFrame();
+  carryInput_ = false;
+  const double now = scriptTime();
   if (window_) {
     InputFeed feed(input_, recorder_ ? &*recorder_ : nullptr, now);
     window_->PumpEvents(feed);
@@ -177,20 +196,84 @@ void App::FeedInput() {
     if (recorder_) recorder_->Record(e);
   }
   fed_.clear();
-  if (player_) player_->Feed(input_, now, recorder_ ? &*recorder_ : nullptr);
+  FeedScript(now);
 }
 
-void App::Step() {
+void App::UpdatePause() {
+  const bool want = hostPaused_ || scriptHidden_ || (window_ && window_->paused());
+  if (want && !paused_)
+    BeginPause();
+  else if (!want && paused_)
+    EndPause();
+}
+
+// Between frames: the last frame has seen its input, so its edges go now, and the release of what
+// is held waits in the state for the first frame after the pause. The release is not recorded: a
+// replay's hide line makes it again.
+void App::BeginPause() {
+  paused_ = true;
+  const double now = scriptTime();
+  if (recorder_) recorder_->Record({.time = now, .kind = InputEvent::Hide});
+  if (!carryInput_) input_.BeginFrame();
+  carryInput_ = true;
+  InputFeed(input_, nullptr, now).ReleaseAll();
+  pauseTick_ = std::chrono::steady_clock::now();
+  log::info("paused at game time {:.3f} s: the clock stops until the game is shown again", world_->time().time);
+}
+
+void App::EndPause() {
+  paused_ = false;
+  if (recorder_) recorder_->Record({.time = scriptTime(), .kind = InputEvent::Show});
+  // The first frame back is timed from now, not from the last frame before the pause.
+  lastFrame_ = std::chrono::steady_clock::now();
+  log::info("resumed at game time {:.3f} s", world_->time().time);
+}
+
+// One wait while paused: the window's events (they reach the game in the first frame back), the
+// script clock moved on, and the script's lines that fell due.
+void App::PausedTick() {
+  const double before = scriptTime();
+  const std::optional<double> next = player_ ? player_->nextTime() : std::nullopt;
+  if (!options_.headless && window_) {
+    constexpr double kLongestWait = 0.1;  // Finished() and the host's state are looked at this often
+    const double timeout = next ? std::clamp(*next - before, 0.0, kLongestWait) : kLongestWait;
+    InputFeed feed(input_, recorder_ ? &*recorder_ : nullptr, before);
+    window_->WaitEvents(feed, timeout);
+    const auto now = std::chrono::steady_clock::now();
+    pausedSeconds_ += std::chrono::duration<double>(now - pauseTick_).count();
+    pauseTick_ = now;
+  } else if (next) {
+    pausedSeconds_ += std::max(0.0, *next - before);
+  }
+  FeedScript(scriptTime());
+  // Headless, only the script's own show could end a span the script began.
+  if (options_.headless && !hostPaused_ && scriptHidden_ && player_ && player_->hidden() && player_->finished() &&
+      !stranded_) {
+    stranded_ = true;
+    log::warning("the input script ends while the game is hidden: nothing can show it again, the run ends here");
+  }
+}
+
+bool App::Step() {
+  UpdatePause();
+  if (paused_) {
+    PausedTick();
+    UpdatePause();
+    return false;
+  }
   for (auto& driver : drivers_) driver->BeforeFrame(*this);
   World::FrameHooks hooks;
   hooks.input = [this] { FeedInput(); };
   if (window_) hooks.render = [this] { RenderFrame(); };
   world_->RunFrame(static_cast<float>(FrameTime()), hooks);
   ++framesRun_;
+  UpdatePause();
+  return true;
 }
 
 bool App::Finished() const {
   if (Application::quitRequested()) return true;
+  if (stranded_) return true;
   for (const auto& driver : drivers_)
     if (driver->Finished()) return true;
   if (window_ && window_->closeRequested()) return true;

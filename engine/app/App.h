@@ -47,7 +47,10 @@ class App {
   void Start();
   // One frame: of options().dt seconds headless, of the wall time since the last frame in a window
   // (paced to Application::targetFrameRate, or to 60 per second when the window has no vsync).
-  void Step();
+  // While paused() no frame runs: the call waits for the window's events (in a window, up to a
+  // tenth of a second or until the script's next line is due; headless, the script clock goes to
+  // its next line's time), plays the script's lines that fall due and returns false.
+  bool Step();
   // Whether --frames / --seconds is reached, the game asked to quit, a driver is done, the window
   // was closed or, in a window, Escape was pressed.
   bool Finished() const;
@@ -60,8 +63,19 @@ class App {
   World& world() { return *world_; }
   InputState& input() { return input_; }
   const AppOptions& options() const { return options_; }
-  // Events a bot or test feeds this frame, before the script's (they are recorded too).
+  // Events a bot or test feeds this frame, before the script's (they are recorded too). A Hide or
+  // Show takes effect at once, as the script's lines do.
   void Feed(const InputEvent& e);
+
+  // Whether the game's clock is stopped: the window hidden, minimised or unfocused, the host
+  // hidden (SetHostPaused) or the input script between a hide and a show. A pause releases what is
+  // held; that release reaches the game in the first frame after it, and that frame's time is a
+  // frame's, not the paused span (see InputScript.h, "Hidden spans").
+  bool paused() const { return paused_; }
+  // The host's own visibility where the window cannot tell it (a browser page hidden or blurred).
+  void SetHostPaused(bool paused) { hostPaused_ = paused; }
+  // The clock input scripts and recordings are timed by: unscaled game time plus every paused span.
+  double scriptTime() const;
   // How to open a window (or, headless with --screenshot, an offscreen view); call before Start.
   // Without one, a windowed run plays headless and --screenshot writes nothing.
   void SetWindowFactory(WindowFactory factory) { windowFactory_ = std::move(factory); }
@@ -74,6 +88,12 @@ class App {
 
  private:
   void FeedInput();
+  void FeedScript(double now);
+  // Starts or ends a pause when its causes changed.
+  void UpdatePause();
+  void BeginPause();
+  void EndPause();
+  void PausedTick();
   void OpenWindow();
   double FrameTime();
   void RenderFrame();
@@ -94,6 +114,14 @@ class App {
   std::vector<std::unique_ptr<AppDriver>> drivers_;
   std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
   bool firstFramePresented_ = false;
+  // Pauses: the causes, the state, and what they leave for the first frame back.
+  bool paused_ = false;
+  bool hostPaused_ = false;
+  bool scriptHidden_ = false;
+  bool carryInput_ = false;  // the next frame keeps the input state's edges (the pause's release)
+  bool stranded_ = false;    // headless, hidden with no script line left that could show the game
+  double pausedSeconds_ = 0;  // the script clock's lead over unscaled game time
+  std::chrono::steady_clock::time_point pauseTick_;
 };
 
 // Registers every engine component and asset type with the content registry (idempotent).

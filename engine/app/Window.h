@@ -6,6 +6,12 @@
 // Per frame, in a window: the App calls PumpEvents in the frame's input step, Render in the render
 // step, SaveScreenshot when the frame is the one --screenshot asked for, then Present. An offscreen
 // view (a headless run with --screenshot) is only asked to Render the frame to capture.
+//
+// While the window says it is paused (hidden, minimised or without focus) the App runs no frames:
+// it calls WaitEvents instead, renders nothing, and the game's clock stands still until the window
+// is active again. The App itself releases what is held when the pause begins (InputFeed::
+// ReleaseAll), so a window only reports the change; the game sees that release in the first frame
+// after the pause.
 #include "engine/input/InputScript.h"
 #include "engine/input/InputState.h"
 #include "engine/input/KeyCode.h"
@@ -42,7 +48,7 @@ class InputFeed {
   void TouchCancel(int fingerId);
   void KeyDown(KeyCode key);
   void KeyUp(KeyCode key);
-  // Releases every key, the mouse button and cancels every touch (the window lost focus, so their
+  // Releases every key, the mouse button and cancels every touch (the game paused, so their
   // releases would never come).
   void ReleaseAll();
 
@@ -95,6 +101,15 @@ class AppWindow {
   virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
   // Whether Present waits for the display's refresh, so that the App need not pace frames itself.
   virtual bool vsync() const = 0;
+  // Whether the window is hidden, minimised or has lost focus: the App stops the game's clock.
+  virtual bool paused() const { return false; }
+  // While paused: waits up to `timeoutSeconds` for the platform's events and delivers them as
+  // PumpEvents does. A window that cannot wait (a browser page, paced by its animation frames)
+  // just delivers what it has.
+  virtual void WaitEvents(InputFeed& feed, double timeoutSeconds) {
+    (void)timeoutSeconds;
+    PumpEvents(feed);
+  }
 };
 
 // Opens what the request asks for; nullptr with `why` set when it cannot (no display, no GL).

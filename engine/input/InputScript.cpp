@@ -17,7 +17,7 @@ namespace engine {
 
 namespace {
 
-constexpr std::string_view kVerbs = "expected down, move, up, keydown or keyup";
+constexpr std::string_view kVerbs = "expected down, move, up, keydown, keyup, hide or show";
 
 std::vector<std::string_view> splitWords(std::string_view line) {
   std::vector<std::string_view> words;
@@ -62,7 +62,7 @@ std::string unknownKeyReason(std::string_view word) {
 }
 
 // The format's name for each kind, in enumerator order.
-constexpr std::string_view kVerbNames[] = {"down", "move", "up", "keydown", "keyup"};
+constexpr std::string_view kVerbNames[] = {"down", "move", "up", "keydown", "keyup", "hide", "show"};
 
 bool parseVerb(std::string_view word, InputEvent::Kind& kind) {
   for (std::size_t i = 0; i < std::size(kVerbNames); ++i) {
@@ -145,6 +145,8 @@ std::vector<InputEvent> InputScript::Parse(std::string_view text, std::string_vi
       if (operands > 2) fail(fmt::format("extra operand \"{}\" (\"{}\" takes x and y)", words[4], verb));
       if (!parseNumber(words[2], event.position.x)) fail(fmt::format("bad x \"{}\" (expected pixels)", words[2]));
       if (!parseNumber(words[3], event.position.y)) fail(fmt::format("bad y \"{}\" (expected pixels)", words[3]));
+    } else if (IsVisibilityEvent(event.kind)) {
+      if (operands > 0) fail(fmt::format("extra operand \"{}\" (\"{}\" takes none)", words[2], verb));
     } else {
       if (operands == 0) fail(fmt::format("missing key name after \"{}\"", verb));
       if (operands > 1) fail(fmt::format("extra operand \"{}\" (\"{}\" takes one key name)", words[3], verb));
@@ -171,6 +173,8 @@ void Apply(InputState& state, const InputEvent& event) {
     case InputEvent::Up: state.PointerUp(event.position); break;
     case InputEvent::KeyDown: state.KeyDown(event.key); break;
     case InputEvent::KeyUp: state.KeyUp(event.key); break;
+    case InputEvent::Hide:
+    case InputEvent::Show: break;
   }
 }
 
@@ -184,6 +188,13 @@ void InputPlayer::SetTargetResolver(TargetResolver resolver, std::string fileLab
 void InputPlayer::Feed(InputState& state, double unscaledTime, InputRecorder* recorder) {
   while (next_ < events_.size() && events_[next_].time <= unscaledTime + 1e-7) {
     InputEvent e = events_[next_];
+    if (IsVisibilityEvent(e.kind)) {
+      ++next_;
+      const bool hide = e.kind == InputEvent::Hide;
+      if (hide == hidden_) continue;  // already so: nothing changes
+      hidden_ = hide;
+      return;
+    }
     if (!e.target.empty()) {
       std::string why = "nothing resolves targets in this run";
       std::optional<glm::vec2> at = resolver_ ? resolver_(e.target, why) : std::nullopt;
@@ -198,9 +209,17 @@ void InputPlayer::Feed(InputState& state, double unscaledTime, InputRecorder* re
   }
 }
 
+std::optional<double> InputPlayer::nextTime() const {
+  if (finished()) return std::nullopt;
+  return events_[next_].time;
+}
+
 void InputRecorder::Record(const InputEvent& event) {
   InputEvent e = event;
-  if (isPointerKind(e.kind)) {
+  if (IsVisibilityEvent(e.kind)) {
+    e.position = {0, 0};
+    e.key = KeyCode::None;
+  } else if (isPointerKind(e.kind)) {
     if (!std::isfinite(e.position.x) || !std::isfinite(e.position.y)) {
       log::warning("input recording: dropped a pointer event at a non-finite position");
       return;
@@ -222,7 +241,9 @@ std::string InputRecorder::Text() const {
   std::string out = "# recorded input: <seconds> <verb> <operands>\n";
   for (const InputEvent& e : events_) {
     const std::string_view verb = kVerbNames[e.kind];
-    if (isPointerKind(e.kind)) {
+    if (IsVisibilityEvent(e.kind)) {
+      out += fmt::format("{} {}\n", formatTime(e.time), verb);
+    } else if (isPointerKind(e.kind)) {
       out += fmt::format("{} {} {} {}\n", formatTime(e.time), verb, e.position.x, e.position.y);
     } else {
       out += fmt::format("{} {} {}\n", formatTime(e.time), verb, KeyName(e.key));

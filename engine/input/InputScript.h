@@ -8,6 +8,8 @@
 //   2.00 keydown W         key names as in KeyCode, case-sensitive
 //   2.50 keyup W
 //   3.00 down @/Canvas/Game/FlyButton    a pointer event at a named object instead of pixels
+//   12.00 hide             the window hidden (or unfocused): the game's clock stops
+//   15.00 show             shown again: the game goes on where it stopped
 //
 // A target "@/Path/To/Object" is resolved when the event is played, through the resolver the app
 // gives the player (the centre of the object's screen rect, or its world position through the
@@ -15,6 +17,19 @@
 // write the resolved pixels.
 // Times are seconds of unscaled game time, never negative, never earlier than the previous
 // event's and never later than InputScript::kMaxTime. The format carries the primary pointer and keys only, not individual touches.
+//
+// Hidden spans. Between a `hide` and the next `show` the game is paused: no frames run, so neither
+// game time nor unscaled time advances and nothing moves; a hide releases every key, the pointer
+// and the touches, and the game sees that release (as an ordinary one) in the first frame after
+// the show. The script's clock runs on through the span, so the show can come: script time is
+// unscaled game time plus every paused span before it (the two are equal in a script without hide
+// lines). Headless the script clock goes straight to the next line's time (nothing else can happen
+// while hidden); in a window it runs with the wall clock, and a window that is hidden, minimised
+// or unfocused pauses the game in the same way, and --record writes those spans as hide and show
+// lines. So `12.00 hide` / `15.00 show` / `15.50 down …` stops the game at 12 s of game time,
+// and the down comes 0.5 s of game time after it goes on. Lines between a hide and its show (at
+// their script times) are applied while hidden and reach the game in the first frame after the
+// show. A headless run whose script ends hidden ends there, with a warning.
 // A recording writes times floored to whole microseconds (at most 1 µs early, never late), which
 // the player's 1e-7 s tolerance maps back to the frame the event was recorded in whenever frames
 // are longer than 1 µs; positions are written in the shortest form that parses back to the same
@@ -36,7 +51,7 @@
 namespace engine {
 
 struct InputEvent {
-  enum Kind { Down, Move, Up, KeyDown, KeyUp };
+  enum Kind { Down, Move, Up, KeyDown, KeyUp, Hide, Show };
 
   double time = 0;
   Kind kind = Down;
@@ -76,8 +91,11 @@ struct InputScript {
 };
 
 // Feeds one event to the state: Down/Move/Up to the primary pointer (mouse button 0), KeyDown/KeyUp
-// to the keys.
+// to the keys. Hide and Show change nothing in the state (the app acts on them).
 void Apply(InputState& state, const InputEvent& event);
+
+// Hide and Show: lines about the window, not input.
+inline bool IsVisibilityEvent(InputEvent::Kind kind) { return kind == InputEvent::Hide || kind == InputEvent::Show; }
 
 class InputRecorder;
 
@@ -97,12 +115,21 @@ class InputPlayer {
   // short of 0.5). Events are never reordered: one waits behind any earlier entry not yet due.
   // Each applied event also goes to `recorder` when one is given (targets as the pixels they
   // resolved to). Throws InputScriptError "<file>:<line>: …" for a target that names nothing.
+  // `unscaledTime` is the script clock (see "Hidden spans" above). A hide line while shown, or a
+  // show line while hidden, ends the call right after it: the app pauses or resumes before the
+  // lines behind it are applied. Hide and show lines are not given to `recorder` (the app records
+  // the pauses themselves).
   void Feed(InputState& state, double unscaledTime, InputRecorder* recorder = nullptr);
   bool finished() const { return next_ == events_.size(); }
+  // Whether the last hide or show line played was a hide.
+  bool hidden() const { return hidden_; }
+  // The time of the next event not yet applied; nullopt when finished.
+  std::optional<double> nextTime() const;
 
  private:
   std::vector<InputEvent> events_;
   std::size_t next_ = 0;
+  bool hidden_ = false;
   TargetResolver resolver_;
   std::string label_ = "input script";
 };

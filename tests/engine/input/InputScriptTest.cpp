@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,13 @@ TEST(InputScriptParse, EventsCommentsAndBlankLines) {
       "0.60\tmove  560.5 -3   # dragged below the screen\n"
       "1.00 up 560.5 -3\r\n"
       "1.00 keydown W#no space before the comment\n"
+      "2.00 hide   # the window hidden\n"
+      "2.00 show\n"
       "2.5 keyup W";  // no final newline
   const std::vector<InputEvent> expected = {
       pointer(0.5, InputEvent::Down, 540, 700), pointer(0.6, InputEvent::Move, 560.5f, -3),
-      pointer(1.0, InputEvent::Up, 560.5f, -3), key(1.0, InputEvent::KeyDown, KeyCode::W),
+      pointer(1.0, InputEvent::Up, 560.5f, -3),  key(1.0, InputEvent::KeyDown, KeyCode::W),
+      {2.0, InputEvent::Hide},                   {2.0, InputEvent::Show},
       key(2.5, InputEvent::KeyUp, KeyCode::W)};
   EXPECT_EQ(InputScript::Parse(text, "t"), expected);
   EXPECT_TRUE(InputScript::Parse("# only a comment\n\n", "t").empty());
@@ -48,9 +52,9 @@ TEST(InputScriptParse, BadLinesNameFileLineAndReason) {
     const char* text;
     const char* message;
   } cases[] = {
-      {"0.5 tap 1 2", "play.input:1: unknown verb \"tap\" (expected down, move, up, keydown or keyup)"},
-      {"0.5 Down 1 2", "play.input:1: unknown verb \"Down\" (expected down, move, up, keydown or keyup)"},
-      {"0.5", "play.input:1: missing verb after the time (expected down, move, up, keydown or keyup)"},
+      {"0.5 tap 1 2", "play.input:1: unknown verb \"tap\" (expected down, move, up, keydown, keyup, hide or show)"},
+      {"0.5 Down 1 2", "play.input:1: unknown verb \"Down\" (expected down, move, up, keydown, keyup, hide or show)"},
+      {"0.5", "play.input:1: missing verb after the time (expected down, move, up, keydown, keyup, hide or show)"},
       {"down 1 2", "play.input:1: bad time \"down\" (expected seconds, as in 0.50)"},
       {"0.5s down 1 2", "play.input:1: bad time \"0.5s\" (expected seconds, as in 0.50)"},
       {"nan down 1 2", "play.input:1: bad time \"nan\" (expected seconds, as in 0.50)"},
@@ -75,6 +79,9 @@ TEST(InputScriptParse, BadLinesNameFileLineAndReason) {
       {"0.5 keydown Jump",
        "play.input:1: unknown key name \"Jump\" (key names are case-sensitive, as in W, Space, Escape, Alpha1)"},
       {"0.5 keydown None", "play.input:1: key \"None\" cannot be pressed"},
+      {"0.5 hide 1 2", "play.input:1: extra operand \"1\" (\"hide\" takes none)"},
+      {"0.5 show @/Canvas", "play.input:1: extra operand \"@/Canvas\" (\"show\" takes none)"},
+      {"0.5 Hide", "play.input:1: unknown verb \"Hide\" (expected down, move, up, keydown, keyup, hide or show)"},
   };
   for (const Case& c : cases) EXPECT_EQ(parseError(c.text), c.message) << c.text;
 }
@@ -96,7 +103,7 @@ TEST(InputScriptLoad, ReadsAFileAndLabelsErrorsWithItsPath) {
     InputScript::Load(bad);
     ADD_FAILURE() << "no error";
   } catch (const InputScriptError& e) {
-    EXPECT_EQ(std::string(e.what()), bad.string() + ":2: unknown verb \"press\" (expected down, move, up, keydown or keyup)");
+    EXPECT_EQ(std::string(e.what()), bad.string() + ":2: unknown verb \"press\" (expected down, move, up, keydown, keyup, hide or show)");
     EXPECT_EQ(e.line(), 2);
   }
   const auto missing = dir / "missing.input";
@@ -183,6 +190,49 @@ TEST(InputPlayer, AppliesEachEventInTheFrameItFallsDue) {
   EXPECT_TRUE(InputPlayer({}).finished());
 }
 
+// A hide or show that changes the player's state ends the Feed right after it, so that the app can
+// pause or resume before the lines behind it; one that changes nothing is passed over. Neither
+// touches the state nor goes to the recorder, and nextTime says when the player wants feeding next.
+TEST(InputPlayer, StopsAfterAHideOrShowThatChangesItsState) {
+  InputPlayer player(InputScript::Parse(
+      "1 down 5 5\n"
+      "2 hide\n"
+      "2 move 6 6\n"  // behind the hide at the same time: the next call
+      "2 hide\n"      // hidden already: passed over
+      "3 move 7 7\n"
+      "9 show\n"
+      "9 up 7 7\n"
+      "9 show\n",
+      "t"));
+  InputState state;
+  InputRecorder recorder;
+  struct Call {
+    double at;
+    bool hidden;
+    glm::vec2 pointer;
+    std::optional<double> next;
+  };
+  const Call calls[] = {
+      {2.5, true, {5, 5}, 2.0},  // down, then the hide
+      {2.5, true, {6, 6}, 3.0},  // the move behind it; the second hide changes nothing
+      {8.0, true, {7, 7}, 9.0},
+      {9.0, false, {7, 7}, 9.0},  // the show; the up waits for the next call
+      {9.0, false, {7, 7}, std::nullopt},
+  };
+  for (const Call& c : calls) {
+    SCOPED_TRACE(c.at);
+    player.Feed(state, c.at, &recorder);
+    EXPECT_EQ(player.hidden(), c.hidden);
+    EXPECT_EQ(state.pointerPosition(), c.pointer);
+    EXPECT_EQ(player.nextTime(), c.next);
+  }
+  EXPECT_TRUE(player.finished());
+  EXPECT_FALSE(state.pointerHeld());
+  std::string kinds;
+  for (const InputEvent& e : recorder.events()) kinds += std::to_string(e.kind);
+  EXPECT_EQ(kinds, "0112") << "down, move, move, up: no hide or show";
+}
+
 TEST(InputRecorder, RecordingReplaysFrameForFrame) {
   // Events captured at the frame times of a run, with awkward positions.
   const auto t = frameTimes(200);
@@ -192,6 +242,8 @@ TEST(InputRecorder, RecordingReplaysFrameForFrame) {
       pointer(t[18], InputEvent::Move, -12.75f, 1919.999f),
       pointer(t[30], InputEvent::Up, 3.4028e38f, 1e-30f),
       key(t[30], InputEvent::KeyDown, KeyCode::Alpha1),
+      {t[40], InputEvent::Hide, {3, 4}, KeyCode::W},  // operands a hide cannot hold are not written
+      {t[40] + 0.5, InputEvent::Show},
       key(t[199], InputEvent::KeyUp, KeyCode::Alpha1),
   };
   InputRecorder recorder;
@@ -200,14 +252,16 @@ TEST(InputRecorder, RecordingReplaysFrameForFrame) {
   EXPECT_NE(text.find("\n0.016666 down 540 700\n"), std::string::npos) << text;
   // Frame 30's sum falls just under 0.5: 0.500000 would be later than the event.
   EXPECT_NE(text.find("\n0.499999 up "), std::string::npos) << text;
+  EXPECT_NE(text.find("\n0.666666 hide\n1.166666 show\n"), std::string::npos) << text;
 
   const auto parsed = InputScript::Parse(text, "recorded");
   ASSERT_EQ(parsed.size(), original.size());
   for (std::size_t i = 0; i < parsed.size(); ++i) {
     EXPECT_EQ(parsed[i].kind, original[i].kind) << i;
+    EXPECT_NEAR(parsed[i].time, original[i].time, 1e-6) << i;
+    if (IsVisibilityEvent(original[i].kind)) continue;
     EXPECT_EQ(parsed[i].position, original[i].position) << i;  // bit-exact floats
     EXPECT_EQ(parsed[i].key, original[i].key) << i;
-    EXPECT_NEAR(parsed[i].time, original[i].time, 1e-6) << i;
   }
   EXPECT_EQ(playByFrame(parsed, 200), playByFrame(original, 200));
 

@@ -4,7 +4,7 @@
 // a microsecond earlier.
 //
 // ctest runs a short pass (test input_script_fuzz) seeded with the project's content/ folder (its
-// .input files). A longer run by hand, from the build directory:
+// .input files) and fuzz/seeds (hide and show lines). A longer run by hand, from the build directory:
 //   mkdir -p fuzz-corpus && tests/input_script_fuzzer -max_total_time=1800 fuzz-corpus ../../content
 #include "engine/input/InputScript.h"
 
