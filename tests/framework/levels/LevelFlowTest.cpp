@@ -212,7 +212,9 @@ TEST_F(LevelFlowTest, DamagedStoredProgressAndMoneyShowAndReportTheSmallestValid
       EXPECT_EQ(cap.count(engine::log::Level::Warning, c.key), 1) << "once, naming the key";
     }
     for (const char* key : {"TotalFinishedScenes", "CurrentScene", "PlayerMoney"})
-      if (!c.key || std::string(key) != c.key) EXPECT_EQ(cap.count(engine::log::Level::Warning, key), 0) << key;
+      if (!c.key || std::string(key) != c.key) {
+        EXPECT_EQ(cap.count(engine::log::Level::Warning, key), 0) << key;
+      }
     EXPECT_EQ(cap.count(engine::log::Level::Error), 0);
   }
 }
