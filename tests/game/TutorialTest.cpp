@@ -178,14 +178,30 @@ TEST_F(TutorialTest, TheHoldPromptHidesWithTheFlyButtonAndComesBackWithIt) {
   EXPECT_EQ(Pref("TutorialFirstHold"), 1) << "the press dismisses it for good";
 }
 
-TEST_F(TutorialTest, ADetachThatLeavesNoRopeAttachedNeverShowsTheHoldPrompt) {
+// Level 8: head C hangs inside the volumes of two connectors, so its first pick-up runs the detach
+// steps and the ropes system says that no rope is attached; that shows no prompt.
+class HeadRestingInAConnectorTest : public TutorialTest {
+ protected:
+  const char* ScenePath() const override { return "scenes/levels/level-08.json"; }
+};
+
+TEST_F(HeadRestingInAConnectorTest, ItsFirstPickUpShowsNoHoldPrompt) {
+  int buttonHidden = 0;
+  bus->Sub<Project::Scripts::Ui::OnShowStartButton>(listener, [&](Project::Scripts::Ui::OnShowStartButton s) {
+    buttonHidden += !s.ShowButton;
+  });
   StartLevel();
-  // What the ropes system says when a head resting in a connector is first picked up.
-  bus->Fire(Project::Scripts::Ui::OnShowStartButton{.ShowButton = false});
+  auto& head = Get<Project::Scripts::Rope::RopeHead>("/Helicopter/Hooks/HookC/RopeC/Head");
+  head.StartMove();
+  Frames(1);
+  ASSERT_EQ(buttonHidden, 1) << "the pick-up ran the detach steps";
   EXPECT_FALSE(Shown(kFlyButton));
   EXPECT_FALSE(Shown(kHold));
   EXPECT_EQ(Pref("TutorialFirstHold"), -999);
-  Attach(HeadA(), ConnectorA());
+  DragToward(head, Get<Project::Scripts::Connector>("/Stretcher/ConnectorC").transform().position(), 240);
+  Frames(2);
+  head.EndMove();
+  ASSERT_TRUE(head.IsAttached());
   EXPECT_TRUE(Shown(kHold)) << "the first attach still asks for it";
 }
 
