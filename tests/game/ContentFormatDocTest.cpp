@@ -8,11 +8,15 @@
 //                      it shows must be in the real dump (objects matched by path, components by
 //                      type; numbers to 1e-4).
 // A block without one of these marks fails the test, so the page holds no example that is not run.
+//
+// The page's table of engine types is made here too, from the registry: every engine component and
+// asset type, each content field and its value on a new instance (HELI_UPDATE_DOCS=1 rewrites it).
 #include "engine/app/App.h"
 #include "engine/content/Content.h"
 #include "engine/content/ContentError.h"
 #include "engine/content/Dump.h"
 #include "engine/content/Loader.h"
+#include "engine/content/Registry.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -24,15 +28,18 @@
 #include "framework/Registration.h"
 #include "game/Registration.h"
 #include "tests/support/TempContentFolder.h"
+#include "tests/game/GeneratedDocBlock.h"
 #include "utils/Registration.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +47,9 @@
 namespace {
 
 using engine::content::Json;
+
+const char* const kTypesBegin = "<!-- engine types: made by tests/game/ContentFormatDocTest.cpp, do not edit by hand -->";
+const char* const kTypesEnd = "<!-- end of engine types -->";
 
 struct Block {
   std::string lang;
@@ -215,6 +225,60 @@ TEST_F(ContentFormatDoc, EveryExampleLoadsAsThePageSays) {
   EXPECT_EQ(log.count(engine::log::Level::Error), 0) << "an example logs an error";
   EXPECT_GE(scenes, 2);
   EXPECT_GE(assets, 1);
+}
+
+// A default as the table shows it: the content form, long arrays (derived matrices) shortened.
+std::string DefaultText(const Json& v) {
+  if (v.is_array() && v.size() > 4) return "[" + std::to_string(v.size()) + " numbers]";
+  if (v.is_object() && v.contains("type")) return "(its own " + v["type"].get<std::string>() + ", made in code)";
+  // Whole floats read as integers ("1", not "1.0"), as the content files write them.
+  static const std::regex wholeFloat(R"((\d)\.0\b)");
+  const std::string text = std::regex_replace(v.dump(), wholeFloat, "$1");
+  std::string out;
+  for (char c : text) out += c == ',' ? std::string(", ") : std::string(1, c);
+  for (std::string::size_type at; (at = out.find('|')) != std::string::npos;) out.replace(at, 1, "\\|");
+  return out;
+}
+
+TEST_F(ContentFormatDoc, EngineTypesTableListsEveryFieldWithItsDefault) {
+  auto world = MakeWorld(engine::ProjectSettings{});
+  auto& registry = engine::content::ComponentRegistry::Instance();
+  std::vector<const engine::content::TypeEntry*> entries;
+  for (const auto* e : registry.entries())
+    if (e->name.rfind("engine::", 0) == 0 && e->type != typeid(engine::Transform) && (e->makeComponent || e->makeAsset))
+      entries.push_back(e);
+  ASSERT_GE(entries.size(), 20u);
+  auto& reg = registry;
+  const auto displayName = [&reg](const engine::content::TypeEntry* e) {
+    return reg.Find(e->shortName, e->kind) == e ? e->shortName : e->name;
+  };
+  std::sort(entries.begin(), entries.end(), [&](auto* a, auto* b) { return displayName(a) < displayName(b); });
+
+  engine::log::Capture quiet;  // probes without their companions (a joint without a body) may warn
+  std::string components = "| component | content fields and their defaults |\n|---|---|\n";
+  std::string assets = "| asset | content fields and their defaults |\n|---|---|\n";
+  for (const auto* e : entries) {
+    Json fields;
+    if (e->makeComponent) {
+      engine::GameObject& probe = world->CreateGameObject("Probe");
+      engine::Component& c = probe.AddComponent(e->makeComponent());
+      fields = engine::content::DumpFields(c);
+      world->Destroy(probe);
+    } else {
+      std::unique_ptr<engine::Asset> a = e->makeAsset();
+      fields = engine::content::DumpFields(*a);
+    }
+    std::string list;
+    for (const auto& f : *e->fields) {
+      if (!fields.contains(f.name)) continue;
+      list += (list.empty() ? "" : ", ") + ("`" + f.name + "` " + DefaultText(fields[f.name]));
+    }
+    const std::string name = displayName(e);
+    (e->makeComponent ? components : assets) += "| `" + name + "` | " + (list.empty() ? "—" : list) + " |\n";
+  }
+  world->RunFrame(1.f / 60);
+  doctest::ExpectGeneratedBlock("docs/content-format.md", kTypesBegin, kTypesEnd, components + "\n" + assets,
+                                "ContentFormatDoc.EngineTypes*");
 }
 
 }  // namespace

@@ -24,13 +24,12 @@
 #include "framework/di/MonoDI.h"
 #include "framework/signals/SignalBus.h"
 #include "game/Registration.h"
+#include "tests/game/GeneratedDocBlock.h"
 #include "utils/Registration.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -56,12 +55,7 @@ std::string ShortName(const std::string& qualified) {
   return at == std::string::npos ? qualified : qualified.substr(at + 2);
 }
 
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using doctest::ReadText;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -307,24 +301,7 @@ TEST(SignalTable, DocsTableMatchesTheScenesBusesAndTheSources) {
               buses.scenesWithoutBus.end())
       << "the first level's bus was not seen after its synchronized start";
 
-  const fs::path doc = kSource / kDoc;
-  std::string text = ReadText(doc);
-  const auto begin = text.find(kBegin);
-  const auto end = text.find(kEnd);
-  ASSERT_TRUE(begin != std::string::npos && end != std::string::npos && begin < end)
-      << kDoc << " needs the lines\n" << kBegin << "\n" << kEnd << "\naround its table";
-  const auto from = begin + std::string(kBegin).size() + 1;
-  const std::string current = text.substr(from, end - from);
-  if (current == table) return;
-  if (const char* update = std::getenv("HELI_UPDATE_DOCS"); update && *update) {
-    text.replace(from, end - from, table);
-    std::ofstream(doc, std::ios::binary | std::ios::trunc) << text;
-    std::printf("%s: signal table rewritten\n", kDoc);
-    return;
-  }
-  ADD_FAILURE() << kDoc << "'s signal table differs from the scenes and sources; it should read:\n"
-                << table << "\n(HELI_UPDATE_DOCS=1 test_game --gtest_filter='SignalTable.*' rewrites it; "
-                << "then check the walk-throughs below it)";
+  doctest::ExpectGeneratedBlock(kDoc, kBegin, kEnd, table, "SignalTable.*");
 }
 
 }  // namespace
