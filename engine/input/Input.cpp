@@ -27,6 +27,11 @@ glm::vec3 Input::mousePosition() {
   return {p.x, p.y, 0.0f};
 }
 
+glm::vec3 Input::mousePressPosition() {
+  const glm::vec2 p = state().pointerPressPosition();
+  return {p.x, p.y, 0.0f};
+}
+
 int Input::touchCount() { return state().touchCount(); }
 
 Touch Input::GetTouch(int index) {

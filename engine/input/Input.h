@@ -17,6 +17,8 @@ class Input {
   static bool GetMouseButton(int button);
   // The primary pointer in pixels, (0, 0) bottom-left; z is 0.
   static glm::vec3 mousePosition();
+  // Where the primary pointer last went down (this frame's press while GetMouseButtonDown(0)); z is 0.
+  static glm::vec3 mousePressPosition();
 
   static int touchCount();
   // Throws std::out_of_range unless 0 <= index < touchCount().

@@ -31,6 +31,7 @@ void InputState::pressPointer(Source source, int fingerId, glm::vec2 px) {
   pointerSource_ = source;
   pointerFinger_ = fingerId;
   pointerPosition_ = px;
+  pointerPressPosition_ = px;
   pointerDown_ = true;
 }
 

@@ -63,6 +63,9 @@ class InputState {
   bool pointerUp() const { return pointerUp_; }
   bool pointerHeld() const { return pointerSource_ != Source::None; }
   glm::vec2 pointerPosition() const { return pointerPosition_; }
+  // Where the primary pointer last went down: this frame's press when pointerDown(), wherever the
+  // pointer has moved since within the frame (a long frame can hold a press and the moves after it).
+  glm::vec2 pointerPressPosition() const { return pointerPressPosition_; }
 
   int touchCount() const { return static_cast<int>(touches_.size()); }
   // Precondition: 0 <= index < touchCount().
@@ -91,6 +94,7 @@ class InputState {
   void moveTouch(TouchRecord& record, glm::vec2 px);
 
   glm::vec2 pointerPosition_{0, 0};
+  glm::vec2 pointerPressPosition_{0, 0};
   Source pointerSource_ = Source::None;
   int pointerFinger_ = 0;  // the finger driving the pointer when the source is Touch
   bool pointerDown_ = false;

@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Project::Scripts::Bot {
@@ -27,8 +28,12 @@ constexpr float kOverConnector = 0.05f;
 constexpr int kHoverFrames = 3;
 constexpr double kHoverSeconds = 0.5;
 constexpr double kLiftSeconds = 0.1;
-// Frames the camera (and the finish screen's button) must hold still before the bot acts.
-constexpr int kStillFrames = 10;
+// How long, and for how many frames at least, the camera (and the finish screen's button) must hold
+// still before the bot acts; still is slower than these speeds (world units and degrees a second,
+// pixels a second), so the test means the same at any frame rate.
+constexpr double kStillSeconds = 1.0 / 6.0;
+constexpr int kStillFrames = 3;
+constexpr float kStillSpeed = 6e-3f, kStillTurn = 6e-2f, kStillPixels = 30.f;
 // Tries per rope before the bot gives up on the level.
 constexpr int kTries = 4;
 // Seconds the ropes get to tighten after the last attach before the fly button is held.
@@ -145,12 +150,20 @@ void AutoplayBot::Play(engine::App& app, double now) {
       if (engine::Camera* cam = engine::Camera::main()) {
         // Counted from the level start on: the camera only sets off once the menu has gone.
         const engine::Vector3 pos = cam->transform().position(), rot = cam->transform().eulerAngles();
-        const bool still = menuGone && Near(pos, cameraPos_, 1e-4f) && Near(rot, cameraRot_, 1e-3f);
-        cameraStill_ = still ? cameraStill_ + 1 : 0;
+        const float dt = std::max(world.time().unscaledDeltaTime, 1e-4f);
+        const bool still = menuGone && Near(pos, cameraPos_, kStillSpeed * dt) && Near(rot, cameraRot_, kStillTurn * dt);
+        if (still) {
+          ++cameraStill_;
+          cameraStillFor_ += dt;
+        } else {
+          cameraStill_ = 0;
+          cameraStillFor_ = 0;
+        }
         cameraPos_ = pos;
         cameraRot_ = rot;
       }
-      if (!menuGone || (cameraStill_ < kStillFrames && now - phaseStart_ < 6)) return;
+      const bool settled = cameraStill_ >= kStillFrames && cameraStillFor_ >= kStillSeconds;
+      if (!menuGone || (!settled && now - phaseStart_ < 6)) return;
       std::vector<engine::Vector3> heads, connectors;
       for (const auto& h : parts_.heads)
         if (h) heads.push_back(h->transform().position());
@@ -190,6 +203,7 @@ void AutoplayBot::Play(engine::App& app, double now) {
       outcome_ = Outcome{playedLevel_->isWon() ? Outcome::Kind::Win : Outcome::Kind::Lose, scenePath_, now};
       Up(app, pointer_);
       buttonStill_ = 0;
+      buttonStillFor_ = 0;
       Enter(Phase::AwaitScreen, now);
       return;
     }
@@ -197,9 +211,16 @@ void AutoplayBot::Play(engine::App& app, double now) {
       engine::GameObject* button = VisibleFinishButton(parts_);
       std::optional<engine::Vector2> at = button ? ScreenOfObject(world, *button) : std::nullopt;
       if (at) {
-        buttonStill_ = std::abs(at->x - buttonAt_.x) < 0.5f && std::abs(at->y - buttonAt_.y) < 0.5f ? buttonStill_ + 1 : 0;
+        const float dt = std::max(world.time().unscaledDeltaTime, 1e-4f);
+        if (std::abs(at->x - buttonAt_.x) < kStillPixels * dt && std::abs(at->y - buttonAt_.y) < kStillPixels * dt) {
+          ++buttonStill_;
+          buttonStillFor_ += dt;
+        } else {
+          buttonStill_ = 0;
+          buttonStillFor_ = 0;
+        }
         buttonAt_ = *at;
-        if (buttonStill_ >= kStillFrames) {
+        if (buttonStill_ >= kStillFrames && buttonStillFor_ >= kStillSeconds) {
           Down(app, *at);
           pendingUp_ = *at;
           Enter(Phase::AwaitNextScene, now);

@@ -72,9 +72,10 @@ class AutoplayBot : public engine::AppDriver {
   // A tap in progress: the up goes out the frame after the down.
   std::optional<engine::Vector2> pendingUp_;
 
-  // The camera's last pose and how many frames it has kept it.
+  // The camera's last pose, and for how many frames and seconds it has kept it.
   engine::Vector3 cameraPos_{0.f}, cameraRot_{0.f};
   int cameraStill_ = 0;
+  double cameraStillFor_ = 0;
 
   std::vector<Pick> plan_;
   std::size_t pick_ = 0;
@@ -86,9 +87,10 @@ class AutoplayBot : public engine::AppDriver {
   engine::Vector3 lastHead_{0.f};
   double lastAttach_ = 0;
 
-  // The finish screen's button and how many frames its place has held still.
+  // The finish screen's button, and for how many frames and seconds its place has held still.
   engine::Vector2 buttonAt_{0.f};
   int buttonStill_ = 0;
+  double buttonStillFor_ = 0;
   engine::Ref<System::LevelHelper> playedLevel_;
 
   std::optional<Outcome> outcome_;

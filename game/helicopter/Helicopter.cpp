@@ -29,6 +29,12 @@ using FinishSignal = Template::Scripts::UI::WinLose::FinishLevelHandler::FinishS
 
 namespace {
 bool Finite(const engine::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The share of the remaining gap that an easing at `rate` a second closes in `dt` seconds. Eased
+// once a frame by rate × dt, a long frame closed more of the gap than short frames of the same
+// time (at rate × dt ≥ 1 all of it); 1 − e^(−rate·dt) is rate × dt for short frames and closes the
+// same share in the same time whatever the frame rate.
+float EaseFactor(float rate, float dt) { return rate > 0.f && dt > 0.f ? 1.f - std::exp(-rate * dt) : 0.f; }
 }  // namespace
 
 const engine::content::FieldTable& Helicopter::Fields() {
@@ -124,10 +130,10 @@ engine::Routine Helicopter::Fly() {
     const auto& h = System::HelicopterOf(*this);
     const float dt = engine::Time::deltaTime();
     const engine::Quaternion goal = engine::math::Euler(_helicopterRotation);
-    const engine::Quaternion turned = engine::math::Lerp(transform().rotation(), goal, engine::math::Clamp01(dt));
+    const engine::Quaternion turned = engine::math::Lerp(transform().rotation(), goal, EaseFactor(1.f, dt));
     if (std::isfinite(turned.w) && std::isfinite(turned.x) && std::isfinite(turned.y) && std::isfinite(turned.z))
       transform().SetRotation(turned);
-    const float eased = engine::math::Lerp(_helicopterSpeed, _targetSpeed, h.HelicopterAcceleration * dt);
+    const float eased = engine::math::Lerp(_helicopterSpeed, _targetSpeed, EaseFactor(h.HelicopterAcceleration, dt));
     if (std::isfinite(eased)) _helicopterSpeed = eased;
     Move(engine::Vector3(_xDir, _helicopterDir.y, _helicopterDir.z), _IsPressed);
     co_await engine::WaitFrame{};

@@ -3,7 +3,8 @@
 // (Fly): ropes made opaque, the camera sent to its flight framing, the level timer started, and for
 // ChangeDirectionTime seconds a sideways drift during which releases are held back. From then on
 // each frame it leans toward the target orientation of the current mode, eases its speed toward the
-// mode's target speed and moves along the mode's direction, scrolling the scenery. A press selects
+// mode's target speed (both easings close the same share of the gap per second at any frame rate)
+// and moves along the mode's direction, scrolling the scenery. A press selects
 // the held mode (lean PressedRotation, speed PressedHelicopterMoveSpeed) and calms the stretcher; a
 // release the free mode (FreeRotation, FreeHelicopterMoveSpeed), sets the stretcher swinging and
 // asks for the hold prompt 3 s later. At the finish it flies on (FinalFly) at the speed and lean it

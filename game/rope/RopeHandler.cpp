@@ -88,52 +88,42 @@ void RopeHandler::SetHeadKinematic(bool kinematic) {
 }
 
 void RopeHandler::StartLen() {
+  _reel = Reel::None;
   StopRoutine(_routine);
   _routine = StartRoutine(LenRopeCor());
 }
 
 void RopeHandler::StartReset() {
+  _reel = Reel::None;
   _state = RopeState::Reset;
   StopRoutine(_routine);
   _routine = StartRoutine(ResetRopeCor());
 }
 
 void RopeHandler::StartShort() {
+  _reel = Reel::None;
   StopRoutine(_routine);
   _routine = StartRoutine(ShortRopeCor());
 }
 
+// The routines hold the state of a length change and do what happens at its start and end; the
+// reeling itself runs in the fixed steps (FixedUpdate), each step looking at the strain the last
+// rope step left. Reeled once a frame, a rope's length followed the frame rate: a long frame reeled
+// far past the strain it aimed at before the next look, and a cap per frame (the edge of the hold
+// band) made the drag's reel-in a share of the rope per frame, six times faster at 60 frames a
+// second than at 10.
+
 engine::Routine RopeHandler::LenRopeCor() {
   SetHeadKinematic(true);
-  for (;;) {
-    if (Ready()) {
-      const auto& g = System::GeneralOf(*this);
-      const float dt = engine::Time::deltaTime();
-      const float strain = RopeStrain();
-      const float rest = RestLength();
-      const float current = CurrentLength();
-      // Each frame's change stops at the edge of the hold band: a step past it (a frame's reel is
-      // several particles) is undone by the next frame's opposite step, and rope reeled in and out
-      // every frame leaves the top segments far over their rest, which throws the particles about.
-      // Reeling in never goes below the shortest rope, however long the rope hangs.
-      if (strain > g.ElongationSrain && current > kMinLengthToPayOut)
-        ChangeRest(std::min(rest + dt * g.ElongationSpeed * std::clamp(strain, 0.5f, 2.f), current / g.ElongationSrain));
-      else if (strain < g.ShorteningSrain && rest > g.MinRopeLength)
-        ChangeRest(std::max({rest - dt * g.ShorteningSpeed, current / g.ShorteningSrain, g.MinRopeLength}));
-    }
-    co_await engine::WaitFrame{};
-  }
+  _reel = Reel::Lengthen;
+  for (;;) co_await engine::WaitFrame{};  // until the next start operation
 }
 
 engine::Routine RopeHandler::ResetRopeCor() {
   SetHeadKinematic(false);
-  for (;;) {
-    if (!Ready()) break;
-    const auto& g = System::GeneralOf(*this);
-    const float rest = RestLength();
-    if (!(rest > g.MinRopeLength && CurrentLength() > kResetEndLength)) break;
-    ChangeRest(rest - engine::Time::deltaTime() * g.ResetRopeSpeed);
-    co_await engine::WaitFrame{};
+  if (!ResetDone()) {
+    _reel = Reel::Reset;
+    while (_reel == Reel::Reset) co_await engine::WaitFrame{};
   }
   _state = RopeState::Wait;
   SetHeadKinematic(true);
@@ -142,13 +132,59 @@ engine::Routine RopeHandler::ResetRopeCor() {
 }
 
 engine::Routine RopeHandler::ShortRopeCor() {
-  for (;;) {
-    if (!Ready()) co_return;
-    if (RopeStrain() >= kAttachStrain) co_return;
-    const auto& g = System::GeneralOf(*this);
-    ChangeRest(RestLength() - engine::Time::deltaTime() * g.ResetRopeSpeed);
-    co_await engine::WaitFrame{};
+  // A rope already at the attach strain is left as it is.
+  if (!Ready() || RopeStrain() >= kAttachStrain) co_return;
+  _reel = Reel::Tighten;
+  while (_reel == Reel::Tighten) co_await engine::WaitFrame{};
+}
+
+bool RopeHandler::ResetDone() {
+  if (!Ready()) return true;
+  const auto& g = System::GeneralOf(*this);
+  return !(RestLength() > g.MinRopeLength && CurrentLength() > kResetEndLength);
+}
+
+void RopeHandler::FixedUpdate() {
+  if (_reel == Reel::None) return;
+  if (!Ready()) {
+    _reel = Reel::None;
+    return;
+  }
+  const auto& g = System::GeneralOf(*this);
+  const float dt = engine::Time::deltaTime();  // the fixed step here
+  const float rest = RestLength();
+  switch (_reel) {
+    case Reel::Lengthen: {
+      const float strain = RopeStrain();
+      const float current = CurrentLength();
+      // Each step's change stops at the edge of the hold band: a step past it (a reel is several
+      // particles) is undone by the next step's opposite one, and rope reeled in and out every step
+      // leaves the top segments far over their rest, which throws the particles about. Reeling in
+      // never goes below the shortest rope, however long the rope hangs.
+      if (strain > g.ElongationSrain && current > kMinLengthToPayOut)
+        ChangeRest(std::min(rest + dt * g.ElongationSpeed * std::clamp(strain, 0.5f, 2.f), current / g.ElongationSrain));
+      else if (strain < g.ShorteningSrain && rest > g.MinRopeLength)
+        ChangeRest(std::max({rest - dt * g.ShorteningSpeed, current / g.ShorteningSrain, g.MinRopeLength}));
+      return;
+    }
+    case Reel::Reset:
+      if (ResetDone()) {
+        _reel = Reel::None;  // the routine sends the head home
+        return;
+      }
+      ChangeRest(std::max(rest - dt * g.ResetRopeSpeed, g.MinRopeLength));
+      return;
+    case Reel::Tighten:
+      if (RopeStrain() >= kAttachStrain) {
+        _reel = Reel::None;
+        return;
+      }
+      ChangeRest(rest - dt * g.ResetRopeSpeed);
+      return;
+    case Reel::None: return;
   }
 }
+
+void RopeHandler::OnDisable() { _reel = Reel::None; }
 
 }  // namespace Project::Scripts::Rope

@@ -8,8 +8,11 @@
 //     length ≤ 0.4); then the head is sent home (RopeHead::ResetPosition) and State is Wait;
 //   tighten (StartShort, dropped on a connector): reels in at ResetRopeSpeed until the strain
 //     (current ÷ rest length) is at least 1.3, then holds.
-// Every change is rest length ± rate × frame time through the rope's cursor; thresholds other than
-// 0.03, 0.4 and 1.3 are read from GeneralConfigs at every step.
+// The routines keep the state of a change and do what happens at its start and end; the reeling
+// runs in the fixed steps, each step's change rest length ± rate × the step through the rope's
+// cursor, looking at the strain the last rope step left and stopping where its goal lies (the edge
+// of the hold band, the shortest rope), so a rope's length follows the same course at any frame
+// rate. Thresholds other than 0.03, 0.4 and 1.3 are read from GeneralConfigs at every step.
 //
 // A handler without a rope, a cursor or a head under it says so once (naming its object) and leaves
 // the rope alone; a non-finite length is never written.
@@ -58,6 +61,8 @@ class RopeHandler : public Template::Scripts::DI::InjectedMono {
   // The rope shows its pull: its tube (the MeshRenderer on its object) shades from its own colour
   // toward kStrainColor as the strain rises from 1 to kHotStrain; the alpha stays the material's.
   void LateUpdate() override;
+  void FixedUpdate() override;
+  void OnDisable() override;
 
  private:
   engine::Routine LenRopeCor();
@@ -65,6 +70,8 @@ class RopeHandler : public Template::Scripts::DI::InjectedMono {
   engine::Routine ShortRopeCor();
   // True when the rope, its cursor and its head are there (reports once when not).
   bool Ready();
+  // The reset's end: the rope is at its shortest, or its current length at most kResetEndLength.
+  bool ResetDone();
   float RestLength() const;
   float CurrentLength() const;
   void ChangeRest(float newRestLength);
@@ -76,6 +83,9 @@ class RopeHandler : public Template::Scripts::DI::InjectedMono {
   engine::Ref<engine::Rope> _rope;
   engine::Ref<System::RopesSystem> _ropesSystem;
   engine::RoutineHandle _routine;
+  // Which routine's reeling the fixed steps do (None: the rope keeps its length).
+  enum class Reel { None, Lengthen, Reset, Tighten };
+  Reel _reel = Reel::None;
   bool _reportedMissing = false;
   engine::Ref<engine::MeshRenderer> _tube;
   engine::Color _tubeColor{};  // the tube's own colour, as authored

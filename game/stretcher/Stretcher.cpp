@@ -85,11 +85,14 @@ void Stretcher::FastenRopes() {
 }
 
 void Stretcher::StartShake() {
-  StopRoutine(_routine);
+  StopShake();
   _routine = StartRoutine(Shake());
 }
 
-void Stretcher::StopShake() { StopRoutine(_routine); }
+void Stretcher::StopShake() {
+  StopRoutine(_routine);
+  _pushRemaining = 0;  // the push under way ends with the swing
+}
 
 engine::Routine Stretcher::Shake() {
   const engine::Vector3 right = transform().right();
@@ -99,13 +102,20 @@ engine::Routine Stretcher::Shake() {
 }
 
 engine::Routine Stretcher::AddForce(engine::Vector3 force) {
-  float remaining = _timeDir + engine::Random::Range(-_randomOffset, _randomOffset);
-  while (remaining > 0.f) {
-    if (_rigidbody) _rigidbody->AddForce(force, engine::ForceMode::Impulse);
-    remaining -= engine::Time::deltaTime();
-    co_await engine::WaitFrame{};
-  }
+  // The impulses go out in the fixed steps (FixedUpdate), one of `force` a physics step for the
+  // push's time, so a push moves the load the same at any frame rate; this routine lasts as long.
+  _push = force;
+  _pushRemaining = _timeDir + engine::Random::Range(-_randomOffset, _randomOffset);
+  while (_pushRemaining > 0.f) co_await engine::WaitFrame{};
 }
+
+void Stretcher::FixedUpdate() {
+  if (!(_pushRemaining > 0.f)) return;
+  if (_rigidbody) _rigidbody->AddForce(_push, engine::ForceMode::Impulse);
+  _pushRemaining -= engine::Time::deltaTime();  // the fixed step here
+}
+
+void Stretcher::OnDisable() { _pushRemaining = 0; }
 
 const engine::content::FieldTable& HeliAttachPoints::Fields() {
   static const auto table = engine::content::FieldTable::Of<HeliAttachPoints>(&InjectedMono::Fields(), {});

@@ -4,8 +4,9 @@
 // it into its flight set-up (OnStartFly): drag, angular drag and mass from GeneralConfigs, the
 // FlyMaterial, and the rope ends fastened to it. On a release in flight the helicopter makes it
 // swing (StartShake: a push to its right, then one to its left, each lasting _timeDir ± _randomOffset
-// seconds with one impulse of _force per frame); a press stops the swing (StopShake; the push under
-// way ends with it). Slow motion sets its drag and angular drag to 10.
+// seconds with one impulse of _force per physics step, so the swing is the same at any frame rate);
+// a press stops the swing (StopShake; the push under way ends with it). Slow motion sets its drag
+// and angular drag to 10.
 //
 // Which rope ends it fastens: every ParticleAttachment on its object and its active children, and
 // the attachment of every rope whose head is attached to one of its connectors. A rope whose head is
@@ -36,11 +37,15 @@ class Stretcher : public Template::Scripts::DI::InjectedMono {
 
   engine::Rigidbody* rigidbody() const { return _rigidbody.get(); }
   bool isShaking() const { return _routine.IsRunning(); }
+  // The impulse of a push per physics step.
+  float force() const { return _force; }
   // The rope attachments fastened to it by OnStartFly.
   const std::vector<engine::Ref<engine::ParticleAttachment>>& fastened() const { return _fastened; }
 
  protected:
   void OnSyncStart() override;
+  void FixedUpdate() override;
+  void OnDisable() override;
 
  private:
   engine::Routine Shake();
@@ -53,6 +58,9 @@ class Stretcher : public Template::Scripts::DI::InjectedMono {
   float _randomOffset = 0.5f;
   float _force = 50;
   engine::RoutineHandle _routine;
+  // The push under way: its impulse per physics step and the seconds it has left.
+  engine::Vector3 _push{0.f};
+  float _pushRemaining = 0;
   std::vector<engine::Ref<engine::ParticleAttachment>> _fastened;
 };
 

@@ -1,6 +1,7 @@
 #include "game/system/LevelHelper.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/core/Log.h"
 #include "framework/ads/HapticHandler.h"
 #include "framework/signals/SignalBus.h"
@@ -36,9 +37,15 @@ void LevelHelper::StartTimer(Helicopter::Helicopter* helicopter) {
 
 engine::Routine LevelHelper::Timer(engine::Ref<Helicopter::Helicopter> helicopter) {
   const float finalHeight = helicopter->transform().position().y + static_cast<float>(_distanceWin);
+  // The checks keep to whole seconds of game time from the start: each one-second wait ends on the
+  // first frame past it, and counted from there the lateness of every check would add up (seconds
+  // by the win at a slow frame rate).
+  const double start = gameObject().world().time().time;
+  int checks = 0;
   // A helicopter that is gone ends the watch: nothing is left to climb.
   while (helicopter && helicopter->transform().position().y < finalHeight && !_isFinished) {
-    co_await engine::WaitSeconds{1.f};
+    ++checks;
+    co_await engine::WaitSeconds{static_cast<float>(start + checks - gameObject().world().time().time)};
     if (!helicopter) co_return;
     if (SignalBus) SignalBus->Fire(Ui::OnSetTimer{.Time = finalHeight - helicopter->transform().position().y});
   }

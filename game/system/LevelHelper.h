@@ -1,7 +1,7 @@
 #pragma once
 // Decides how a level ends (in the system container). Won: the helicopter has climbed _distanceWin
-// above the height at which its flight started (checked once a second, with OnSetTimer reporting
-// the height still to climb). Lost: _exitColliderNr jointed parts of one character have left the
+// above the height at which its flight started (checked once a second of game time from the flight's
+// start, with OnSetTimer reporting the height still to climb). Lost: _exitColliderNr jointed parts of one character have left the
 // lose trigger and not come back; the camera is then sent to follow the part that left last, which
 // starts the slow motion. Whichever comes first ends the level; the other can no longer happen.
 #include "engine/content/FieldTable.h"

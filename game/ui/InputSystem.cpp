@@ -57,13 +57,29 @@ Rope::RopeHead* InputSystem::Pick(const engine::Vector2& screen, bool& hitSometh
 engine::Routine InputSystem::ReadInput() {
   for (;;) {
     bool handled = false;
-    if (engine::Input::GetMouseButtonDown(0)) {
-      const glm::vec3 p = engine::Input::mousePosition();
+    const bool down = engine::Input::GetMouseButtonDown(0), up = engine::Input::GetMouseButtonUp(0);
+    const bool held = engine::Input::GetMouseButton(0);
+    // A long frame can hold a release and the next press (held at its end): the release drops
+    // the head it carried before the press is looked at.
+    if (down && up && held && _isMoveActive) {
+      if (Rope::RopeHead* head = _activeRopeHead.get()) head->EndMove();
+      _activeRopeHead = {};
+      _isMoveActive = false;
+    }
+    if (down) {
+      // Picked where the finger went down, though it may have moved on within the frame.
+      const glm::vec3 p = engine::Input::mousePressPosition();
       bool hitSomething = false;
       if (Rope::RopeHead* head = Pick(engine::Vector2(p.x, p.y), hitSomething)) {
         _activeRopeHead = engine::Ref<Rope::RopeHead>(head);
         head->StartMove();
         _isMoveActive = true;
+        // A press and its release in the same frame (not held at its end): picked and dropped.
+        if (up && !held) {
+          _activeRopeHead = {};
+          _isMoveActive = false;
+          head->EndMove();
+        }
       }
       handled = hitSomething;
     }
@@ -71,12 +87,12 @@ engine::Routine InputSystem::ReadInput() {
       if (_isMoveActive && !_activeRopeHead) {
         // The head died mid-drag: nothing is left to drop.
         _isMoveActive = false;
-      } else if (engine::Input::GetMouseButtonUp(0) && _isMoveActive) {
+      } else if (up && _isMoveActive) {
         Rope::RopeHead* head = _activeRopeHead.get();
         _activeRopeHead = {};
         _isMoveActive = false;
         head->EndMove();
-      } else if (engine::Input::GetMouseButton(0) && _isMoveActive) {
+      } else if (held && _isMoveActive) {
         _activeRopeHead->Move();
       }
     }

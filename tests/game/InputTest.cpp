@@ -73,6 +73,45 @@ TEST_F(InputTest, APressOnAHeadPicksItTheHeadFollowsAndTheReleaseDropsItOnTheCon
   EXPECT_TRUE(Shown("/LevelCanvas/GameView/View/FlyButton")) << "a rope is attached";
 }
 
+// A long frame (a slow frame rate) holds several of the finger's events at once.
+TEST_F(InputTest, ALongFrameHoldingAPressAndItsMovesPicksTheHeadWhereTheFingerWentDown) {
+  StartLevel();
+  const glm::vec2 onHead = ScreenAt(HeadA().transform().position());
+  const glm::vec2 onConnector = ScreenAt(ConnectorA().transform().position());
+  Step([&](engine::InputState& s) {
+    s.PointerDown(onHead);
+    s.PointerMove(onConnector);
+  });
+  EXPECT_EQ(reader->activeRopeHead(), &HeadA());
+}
+
+TEST_F(InputTest, ALongFrameHoldingAReleaseAndTheNextPressDropsOneHeadAndPicksTheOther) {
+  StartLevel();
+  const glm::vec2 onA = ScreenAt(HeadA().transform().position());
+  const glm::vec2 onB = ScreenAt(HeadB().transform().position());
+  const glm::vec2 onConnector = ScreenAt(ConnectorA().transform().position());
+  Step([&](engine::InputState& s) { s.PointerDown(onA); });
+  Step([&](engine::InputState& s) { s.PointerMove(onConnector); });
+  Idle(30);
+  Step([&](engine::InputState& s) {
+    s.PointerUp(onConnector);
+    s.PointerDown(onB);
+  });
+  EXPECT_EQ(HeadA().attachedConnector(), &ConnectorA()) << "the release dropped the first head";
+  EXPECT_EQ(reader->activeRopeHead(), &HeadB()) << "the press picked the second";
+}
+
+TEST_F(InputTest, ATapOnAHeadWithinOneFrameLeavesNoHeadFollowingALiftedFinger) {
+  StartLevel();
+  const glm::vec2 onHead = ScreenAt(HeadB().transform().position());
+  Step([&](engine::InputState& s) {
+    s.PointerDown(onHead);
+    s.PointerUp(onHead);
+  });
+  EXPECT_FALSE(reader->isMoveActive());
+  EXPECT_NE(HeadB().ropeHandler()->State(), RopeState::Move) << "picked and dropped at once: it goes home";
+}
+
 TEST_F(InputTest, PressesOnNothingOrBeforeTheLevelStartsPickNothing) {
   const glm::vec2 onHead = ScreenAt(HeadA().transform().position());
   Step([&](engine::InputState& s) { s.PointerDown(onHead); });

@@ -54,6 +54,27 @@ TEST(InputStatePointer, DownAndUpInOneFrameBothReport) {
   EXPECT_EQ(snap(s), (PointerSnap{false, false, false}));
 }
 
+// A frame can hold a press and the moves after it: the press keeps where it went down, for the
+// mouse and for a first finger alike.
+TEST(InputStatePointer, APressKeepsWhereItWentDownThoughThePointerMovesOnInTheFrame) {
+  InputState s;
+  s.BeginFrame();
+  s.PointerDown({10, 20});
+  s.PointerMove({300, 400});
+  EXPECT_EQ(s.pointerPressPosition(), glm::vec2(10, 20));
+  EXPECT_EQ(s.pointerPosition(), glm::vec2(300, 400));
+  s.BeginFrame();
+  s.PointerUp({300, 400});
+  EXPECT_EQ(s.pointerPressPosition(), glm::vec2(10, 20)) << "the last press, until the next one";
+  s.BeginFrame();
+  s.TouchDown(3, {50, 60});
+  s.TouchMove(3, {70, 80});
+  EXPECT_EQ(s.pointerPressPosition(), glm::vec2(50, 60));
+  Input::SetCurrent(&s);
+  EXPECT_EQ(Input::mousePressPosition(), glm::vec3(50, 60, 0));
+  Input::SetCurrent(nullptr);
+}
+
 TEST(InputStatePointer, RepeatedPressOrStrayReleaseIsNoEdge) {
   InputState s;
   s.PointerUp({1, 1});  // release without a press
