@@ -87,6 +87,12 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
                  "played is written as an input script)")
       ->check(CLI::IsMember({"win", "lose"}))
       ->excludes(cli.get_option("--input"));
+  cli.add_option("--autoplay-levels", o.autoplayLevels,
+                 "With --autoplay: the bot plays N levels in a row, pressing each finish screen's button and "
+                 "playing the scene it loads (default 1); the run ends after the Nth, or at the first level "
+                 "that ends otherwise than asked")
+      ->check(CLI::PositiveNumber)
+      ->needs(cli.get_option("--autoplay"));
   cli.set_version_flag("--version", std::string("heli-rescue ") + kVersion, "Print the version and exit");
 
   try {

@@ -30,6 +30,7 @@ struct AppOptions {
   // The platform's insets (notch, rounded corners) in pixels of the surface: top, right, bottom, left.
   int safeAreaTop = 0, safeAreaRight = 0, safeAreaBottom = 0, safeAreaLeft = 0;
   std::string autoplay;           // "win" or "lose": a bot plays the loaded levels (empty: off)
+  int autoplayLevels = 1;         // how many levels the bot plays in a row, each one's finish button to the next
 };
 
 struct ParseResult {

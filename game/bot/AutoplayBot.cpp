@@ -241,11 +241,29 @@ void AutoplayBot::Play(engine::App& app, double now) {
                            outcome_ ? outcome_->Describe() : std::string("the level did not end"));
         exitCode_ = 3;
       }
+      if (asked && !playedLevel_ && static_cast<int>(outcomes_.size()) + 1 < levels_) {
+        NextLevel(now);
+        return;
+      }
       phase_ = Phase::Done;
       return;
     }
     case Phase::Done: return;
   }
+}
+
+void AutoplayBot::NextLevel(double now) {
+  if (outcome_) outcomes_.push_back(*outcome_);
+  outcome_.reset();
+  parts_ = LevelParts{};
+  scenePath_.clear();
+  bootMarker_ = {};
+  cameraStill_ = 0;
+  cameraStillFor_ = 0;
+  plan_.clear();
+  pick_ = 0;
+  tries_ = 0;
+  Enter(Phase::FindLevel, now);
 }
 
 void AutoplayBot::DragFrame(engine::App& app, double now) {
@@ -345,8 +363,11 @@ void AutoplayBot::AtEnd(engine::App& app) {
     engine::log::warning("autoplay: the run ended at {:.3f} s, before the bot had finished {}", now, scenePath_);
     if (exitCode_ == 0 && !(outcome_ && (outcome_->kind == Outcome::Kind::Win) == (goal_ == Goal::Win))) exitCode_ = 3;
   }
-  if (engine::InputRecorder* recorder = app.recorder(); recorder && !scenePath_.empty())
-    recorder->AddNote(outcome_ ? outcome_->Note() : Outcome{Outcome::Kind::None, scenePath_, now}.Note());
+  if (engine::InputRecorder* recorder = app.recorder()) {
+    for (const Outcome& o : outcomes_) recorder->AddNote(o.Note());
+    if (!scenePath_.empty())
+      recorder->AddNote(outcome_ ? outcome_->Note() : Outcome{Outcome::Kind::None, scenePath_, now}.Note());
+  }
 }
 
 }  // namespace Project::Scripts::Bot

@@ -5,17 +5,18 @@
 // whether the level is over) and feeds the app that frame's pointer down, move or up, which the app
 // applies and records exactly like a player's input. It never calls gameplay code.
 //
-// One level per run:
+// Level by level, as many as asked (--autoplay-levels, one by default):
 //   1. wait through the boot scene; a scene that is not a level is a content error (exit code 2);
 //   2. tap the start menu, then wait until the camera has come to rest;
 //   3. drag each head of the plan (Placement.h: level ropes to win, one rope at an end to lose) onto
 //      its connector: down on the head, moves onto the connector's screen point, a rest there while
 //      the rope pays out, up; a head that was not picked or not attached is tried again;
 //   4. once the ropes have tightened and the fly button shows, hold it until the level ends;
-//   5. press the finish screen's button, and end the run once the scene it loads has come.
-// The run's exit code is 3 when the level ended otherwise than asked, or did not end within
-// kGiveUpSeconds of the start tap. With --record the script gets a closing note with the outcome
-// (see Outcome.h), which a replay compares against.
+//   5. press the finish screen's button, and once the scene it loads has come, play that one from
+//      step 1, or end the run when it has played the levels asked for.
+// The run's exit code is 3 when a level ended otherwise than asked (the run ends there), or did
+// not end within kGiveUpSeconds of the start tap. With --record the script gets a closing note per
+// level played with its outcome (see Outcome.h), which a replay compares against, level by level.
 #include "engine/app/App.h"
 #include "game/bot/LevelParts.h"
 #include "game/bot/Outcome.h"
@@ -30,7 +31,7 @@ namespace Project::Scripts::Bot {
 class AutoplayBot : public engine::AppDriver {
  public:
   enum class Goal { Win, Lose };
-  explicit AutoplayBot(Goal goal) : goal_(goal) {}
+  explicit AutoplayBot(Goal goal, int levels = 1) : goal_(goal), levels_(levels < 1 ? 1 : levels) {}
 
   void BeforeFrame(engine::App& app) override;
   void AtEnd(engine::App& app) override;
@@ -39,8 +40,10 @@ class AutoplayBot : public engine::AppDriver {
 
   // Whether the fly button is being held for the climb (the steady part of a level).
   bool holding() const { return phase_ == Phase::Hold; }
-  // How the level ended (empty until it has).
+  // How the level under way ended (empty until it has).
   const std::optional<Outcome>& outcome() const { return outcome_; }
+  // How each level played so far ended, in order.
+  const std::vector<Outcome>& outcomes() const { return outcomes_; }
 
   // Game seconds from the start tap after which the bot gives up on the level.
   static constexpr double kGiveUpSeconds = 150;
@@ -60,7 +63,11 @@ class AutoplayBot : public engine::AppDriver {
   void GiveUp(const std::string& why);
   void NextPick(double now);
 
+  // The next level: the bot starts over on the scene that comes.
+  void NextLevel(double now);
+
   Goal goal_;
+  int levels_ = 1;
   Phase phase_ = Phase::FindLevel;
   double phaseStart_ = 0;
   double startTap_ = 0;
@@ -94,6 +101,7 @@ class AutoplayBot : public engine::AppDriver {
   engine::Ref<System::LevelHelper> playedLevel_;
 
   std::optional<Outcome> outcome_;
+  std::vector<Outcome> outcomes_;  // of the levels finished before the one under way
   std::string failure_;
   int exitCode_ = 0;
 };

@@ -11,13 +11,14 @@ namespace Project::Scripts::Bot {
 void InstallAppDrivers(engine::App& app) {
   const engine::AppOptions& o = app.options();
   if (o.autoplay == "win" || o.autoplay == "lose")
-    app.AddDriver(std::make_unique<AutoplayBot>(o.autoplay == "win" ? AutoplayBot::Goal::Win : AutoplayBot::Goal::Lose));
+    app.AddDriver(std::make_unique<AutoplayBot>(o.autoplay == "win" ? AutoplayBot::Goal::Win : AutoplayBot::Goal::Lose,
+                                                o.autoplayLevels));
   if (!o.input.empty()) {
     // An unreadable script is reported by the app when it loads it; here it simply has no note.
     engine::ReadFileResult read = engine::ReadRegularFile(o.input, engine::InputScript::kMaxBytes);
     if (read.ok())
-      if (std::optional<Outcome> recorded = ParseOutcomeNote(read.text))
-        app.AddDriver(std::make_unique<ReplayCheck>(std::move(*recorded)));
+      if (std::vector<Outcome> recorded = ParseOutcomeNotes(read.text); !recorded.empty())
+        app.AddDriver(std::make_unique<ReplayCheck>(std::move(recorded)));
   }
 }
 

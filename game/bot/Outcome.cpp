@@ -32,7 +32,13 @@ std::string Outcome::Describe() const {
 }
 
 std::optional<Outcome> ParseOutcomeNote(std::string_view text) {
-  std::optional<Outcome> last;
+  std::vector<Outcome> all = ParseOutcomeNotes(text);
+  if (all.empty()) return std::nullopt;
+  return all.back();
+}
+
+std::vector<Outcome> ParseOutcomeNotes(std::string_view text) {
+  std::vector<Outcome> all;
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t eol = text.find('\n', pos);
@@ -58,9 +64,9 @@ std::optional<Outcome> ParseOutcomeNote(std::string_view text) {
     seconds.remove_suffix(2);
     const auto [ptr, ec] = std::from_chars(seconds.data(), seconds.data() + seconds.size(), o.time);
     if (ec != std::errc{} || ptr != seconds.data() + seconds.size() || !std::isfinite(o.time)) continue;
-    last = o;
+    all.push_back(std::move(o));
   }
-  return last;
+  return all;
 }
 
 }  // namespace Project::Scripts::Bot

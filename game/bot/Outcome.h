@@ -2,11 +2,12 @@
 // How a level ended, as the bot writes it at the end of its recording and as a replay of that
 // recording checks it:
 //   # outcome: win scenes/levels/level-03.json at 21.533 s
-// ("lose" for a loss, "none" when the run ended before the level did). The time is the unscaled
-// game time of the first frame that began with the level over.
+// ("lose" for a loss, "none" when the run ended before the level did), one line per level played.
+// The time is the unscaled game time of the first frame that began with the level over.
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Project::Scripts::Bot {
 
@@ -23,7 +24,9 @@ struct Outcome {
   static std::string_view Name(Kind kind);
 };
 
-// The last outcome note of a script's text, if it has one.
+// The outcome notes of a script's text, in order (a run that played several levels has one each).
+std::vector<Outcome> ParseOutcomeNotes(std::string_view scriptText);
+// The last of them, if there is one.
 std::optional<Outcome> ParseOutcomeNote(std::string_view scriptText);
 
 }  // namespace Project::Scripts::Bot

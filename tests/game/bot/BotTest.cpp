@@ -5,6 +5,12 @@
 // the recording the bot wrote must replay to the same end. CMake makes one ctest entry per level
 // and goal (bot_level_NN_win / _lose) so that they run in parallel; a coarse but fixed frame time
 // keeps each run short.
+//
+// Beside them: the path a player takes (bot_chain_*: a fresh install, no --level, every level won in
+// order through the first scene's hand-over and each finish screen's next button, into the random
+// levels after the last, for three seeds and with uneven frames), and the same touches at any frame
+// rate (bot_replay_NN: a win recorded at 60 frames a second replayed at 1/240 to 0.2 s frames wins
+// each time; level 1's lose script loses at each).
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -126,6 +132,100 @@ TEST_P(BotLevelTest, Plays) {
   EXPECT_NE(replay.log.find("as recorded"), std::string::npos) << replay.log;
 }
 
+// ---------------------------------------------------------------- the path a player takes
+
+struct Chain {
+  const char* name;
+  int seed;
+  const char* jitter;  // --dt-jitter, "" for even frames
+};
+
+class BotChainTest : public BotRun, public ::testing::WithParamInterface<Chain> {};
+
+TEST_P(BotChainTest, AFreshInstallWinsEveryLevelInOrderAndGoesOnToTheRandomOnes) {
+  const Chain c = GetParam();
+  const int levels = HELI_BOT_LEVELS + 1;  // every level, then the first random one
+  const fs::path recording = dir / "chain.input";
+  const std::string jitter = *c.jitter ? fmt::format("--dt-jitter {}", c.jitter) : std::string();
+  const AppRun run = App(fmt::format("--autoplay win --autoplay-levels {} --seed {} {} --seconds 900 --record '{}'", levels,
+                                     c.seed, jitter, recording.string()));
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  EXPECT_EQ(run.log.find("[error]"), std::string::npos) << run.log;
+  // Each level of the build in order, won; then one more, won.
+  std::size_t at = 0;
+  for (int i = 1; i <= HELI_BOT_LEVELS; ++i) {
+    const std::string won = fmt::format("autoplay: won scenes/levels/level-{:02d}.json at ", i);
+    at = run.log.find(won, at);
+    ASSERT_NE(at, std::string::npos) << "level " << i << " was not won in order\n" << run.log;
+  }
+  EXPECT_NE(run.log.find("autoplay: won scenes/levels/level-", at + 1), std::string::npos) << "no random level won\n"
+                                                                                          << run.log;
+  // Progress, money and the SDK lines of eleven wins.
+  EXPECT_EQ(Pref("TotalFinishedScenes", 1), levels + 1);
+  EXPECT_EQ(Pref("PlayerMoney", 0), 22 * levels);
+  std::vector<std::string> expected;
+  for (int i = 1; i <= levels; ++i) {
+    expected.push_back(fmt::format("Start:{:04d}", i));
+    expected.push_back(fmt::format("Complete:{:04d}", i));
+  }
+  expected.push_back(fmt::format("Start:{:04d}", levels + 1));
+  EXPECT_EQ(Progression(), expected);
+
+  // The recording replays level by level to the same ends.
+  fs::remove(dir / "prefs.json");
+  fs::remove(dir / "analytics.jsonl");
+  const AppRun replay = App(fmt::format("--input '{}' --seed {} {} --seconds 900", recording.string(), c.seed, jitter));
+  EXPECT_EQ(replay.exitCode, 0) << replay.log;
+  std::size_t recorded = 0;
+  for (std::size_t p = replay.log.find(", as recorded"); p != std::string::npos; p = replay.log.find(", as recorded", p + 1))
+    ++recorded;
+  EXPECT_EQ(recorded, static_cast<std::size_t>(levels)) << replay.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, BotChainTest,
+                         ::testing::Values(Chain{"seed_1", 1, ""}, Chain{"seed_2", 2, ""}, Chain{"seed_3", 3, ""},
+                                           Chain{"jitter", 1, "0.01"}),
+                         [](const ::testing::TestParamInfo<Chain>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- the same touches at any frame rate
+
+constexpr const char* kFrameTimes[] = {"0.0041666667", "0.0166666667", "0.0333333333", "0.1", "0.2"};
+
+class BotReplayTest : public BotRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BotReplayTest, ARecordedWinWinsAtEveryFrameRate) {
+  const int level = GetParam();
+  const fs::path recording = dir / "win.input";
+  const AppRun run = App(fmt::format("--level {} --autoplay win --record '{}'", level, recording.string()));
+  ASSERT_EQ(run.exitCode, 0) << run.log;
+  for (const char* dt : kFrameTimes) {
+    fs::remove(dir / "prefs.json");
+    fs::remove(dir / "analytics.jsonl");
+    const AppRun replay = App(fmt::format("--level {} --input '{}' --dt {} --seconds 90", level, recording.string(), dt));
+    EXPECT_EQ(replay.exitCode, 0) << "--dt " << dt << "\n" << replay.log;
+    EXPECT_NE(replay.log.find(fmt::format("replay: won scenes/levels/level-{:02d}.json at ", level)), std::string::npos)
+        << "--dt " << dt << "\n" << replay.log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BotReplayTest, ::testing::Range(1, HELI_BOT_LEVELS + 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return fmt::format("level_{:02d}", info.param); });
+
+TEST_F(BotRun, LevelOnesLoseScriptLosesAtEveryFrameRate) {
+  std::ifstream in(fs::path(HELI_SOURCE_DIR) / "content/scenes/levels/level-01.lose.input");
+  std::stringstream script;
+  script << in.rdbuf() << "# outcome: lose scenes/levels/level-01.json at 7.000 s\n";
+  std::ofstream(dir / "lose.input") << script.str();
+  for (const char* dt : kFrameTimes) {
+    fs::remove(dir / "prefs.json");
+    fs::remove(dir / "analytics.jsonl");
+    const AppRun replay = App(fmt::format("--level 1 --input '{}' --dt {} --seconds 20", (dir / "lose.input").string(), dt));
+    EXPECT_EQ(replay.exitCode, 0) << "--dt " << dt << "\n" << replay.log;
+    EXPECT_NE(replay.log.find("replay: lost scenes/levels/level-01.json at "), std::string::npos)
+        << "--dt " << dt << "\n" << replay.log;
+  }
+}
+
 std::vector<LevelGoal> AllLevels() {
   std::vector<LevelGoal> out;
   for (int i = 1; i <= HELI_BOT_LEVELS; ++i) {
@@ -176,6 +276,11 @@ TEST_F(BotRun, AReplayThatEndsOtherwiseThanItsRecordingSaysSo) {
                          "scenes/levels/level-01.json at 19.133 s; this run did not end scenes/levels/level-01.json by "),
             std::string::npos)
       << run.log;
+}
+
+TEST_F(BotRun, ALevelCountNeedsTheBotAndAtLeastOneLevel) {
+  EXPECT_EQ(App("--autoplay-levels 3 --seconds 1").exitCode, 2);
+  EXPECT_EQ(App("--autoplay win --autoplay-levels 0 --seconds 1").exitCode, 2);
 }
 
 // A run cut short before the level ends (--seconds too short to climb) is no win: the bot says so
