@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "framework/di/Markers.h"
 #include "framework/runtime/WaitSystem.h"
@@ -125,6 +126,10 @@ engine::Routine Helicopter::Fly() {
   else
     EndStartOfFlight();
   if (_levelHelper) _levelHelper->StartTimer(this);
+  // The sideways drift lasts changeTime of game time exactly: the wait that ends it comes on the
+  // first frame past it, so a frame that spans its end drifts only for the part before it (else a
+  // slow frame rate drifts the load a frame's worth further and swings it harder).
+  const double driftEnd = gameObject().world().time().time + changeTime;
   co_await engine::WaitFrame{};
   for (;;) {
     const auto& h = System::HelicopterOf(*this);
@@ -135,7 +140,9 @@ engine::Routine Helicopter::Fly() {
       transform().SetRotation(turned);
     const float eased = engine::math::Lerp(_helicopterSpeed, _targetSpeed, EaseFactor(h.HelicopterAcceleration, dt));
     if (std::isfinite(eased)) _helicopterSpeed = eased;
-    Move(engine::Vector3(_xDir, _helicopterDir.y, _helicopterDir.z), _IsPressed);
+    const double now = gameObject().world().time().time;
+    const float inDrift = dt > 0.f ? engine::math::Clamp01(static_cast<float>((driftEnd - (now - dt)) / dt)) : 0.f;
+    Move(engine::Vector3(_xDir * inDrift, _helicopterDir.y, _helicopterDir.z), _IsPressed);
     co_await engine::WaitFrame{};
   }
 }

@@ -1,7 +1,7 @@
 // What moves the game moves by elapsed time, not by frames: on the first level, the same game time
 // at 240, 60, 30, 10 and 5 frames a second gives the same drag distance, the same rope tension after
-// a drop on a connector, the same helicopter speed and climb, the same push on the stretcher, and the
-// height checks on whole seconds of the flight.
+// a drop on a connector, the same helicopter speed and climb, the same push on the stretcher, the
+// height checks on whole seconds of the flight, and the start-of-flight drift over its time.
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/rope/RopeCursor.h"
@@ -11,6 +11,7 @@
 #include "game/ui/OnSetTimer.h"
 #include "tests/game/LevelFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -122,6 +123,35 @@ TEST_P(FrameRateTest, TheHeightIsCheckedOnWholeSecondsOfTheFlight) {
   Run(10.f + 0.5f * dt());
   EXPECT_EQ(timers.size(), 10u) << "one report a second, their lateness not adding up";
 }
+
+// The start-of-flight drift lasts its time of flight exactly, also when a frame spans its end (at
+// 0.3 s frames the last frame drifted whole, 0.2 s too long: the load swung off on level 4).
+class DriftTest : public FrameRateTest {};
+
+TEST_P(DriftTest, TheStartDriftLastsItsTimeOfFlight) {
+  AttachAt(HeadA(), ConnectorA());
+  AttachAt(HeadB(), ConnectorB());
+  Run(1.5f);
+  const engine::Transform& heli = Find("/Helicopter").transform();
+  const float x0 = heli.position().x;
+  const auto& h = Project::Scripts::System::HelicopterOf(Get<Project::Scripts::Helicopter::Helicopter>("/Helicopter"));
+  Fly(true);
+  const int frames = static_cast<int>(std::lround(2.4f / dt()));
+  Frames(frames, dt());
+  // The game's own sum: each frame moves by its eased speed over the part of it inside the drift.
+  double drift = 0;
+  for (int k = 1; k <= frames; ++k) {
+    const double speed = h.PressedHelicopterMoveSpeed * (1.0 - std::exp(-h.HelicopterAcceleration * k * dt()));
+    const double share = std::clamp((h.ChangeDirectionTime - (k - 1) * static_cast<double>(dt())) / dt(), 0.0, 1.0);
+    drift += h.PressedFlyDirection.x * speed * dt() * share;
+  }
+  EXPECT_NEAR(heli.position().x - x0, drift, 0.01 * std::abs(drift));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, DriftTest, ::testing::Values(1.f / 60.f, 0.1f, 0.25f, 0.3f),
+                         [](const ::testing::TestParamInfo<float>& info) {
+                           return "dt_" + std::to_string(static_cast<int>(std::lround(info.param * 10000))) + "e4";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Rates, FrameRateTest, ::testing::Values(1.f / 240.f, 1.f / 60.f, 1.f / 30.f, 0.1f, 0.2f),
                          [](const ::testing::TestParamInfo<float>& info) {
