@@ -286,7 +286,7 @@ TEST_P(LayoutTest, TheWinScriptWinsAndItsScreenFits) {
   std::ifstream in(fs::path(HELI_SOURCE_DIR) / "content/scenes/levels/level-01.win.input");
   std::stringstream script;
   for (std::string line; std::getline(in, line);)
-    if (line.rfind("33.", 0) != 0) script << line << "\n";  // stop short of pressing next
+    if (line.find("/Finish/") == std::string::npos) script << line << "\n";  // stop short of pressing next
   const Dump d = Play("win", script.str(), 32.5);
   ASSERT_TRUE(d.At("/LevelCanvas/Finish/Win/View")["activeInHierarchy"].get<bool>()) << "the win script did not win";
   std::vector<Dump::Element> buttons;
