@@ -1,5 +1,6 @@
 #pragma once
-// The command line of heli-rescue, parsed with CLI11 (see docs/command-line in ARCHITECTURE §10).
+// The command line of heli-rescue, parsed with CLI11 (`heli-rescue --help` lists it; README, "Running
+// headless", shows it in use).
 #include <cstdint>
 #include <optional>
 #include <string>
