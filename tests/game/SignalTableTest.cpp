@@ -172,6 +172,7 @@ struct BusScan {
     const fs::path dataDir =
         fs::temp_directory_path() / ("signal-table-" + std::to_string(::getpid()));
     fs::create_directories(dataDir);
+    const fs::path previousDataDir = engine::platform::DataDir();
     engine::platform::SetDataDir(dataDir);
     engine::RegisterEngineTypes();
     PellarUtils::RegisterUtilsTypes();
@@ -189,6 +190,7 @@ struct BusScan {
     for (const std::string& s : samples) scenes.emplace_back(s, false);
 
     for (const auto& [path, inBuild] : scenes) Collect(path, inBuild, settings);
+    engine::platform::SetDataDir(previousDataDir);
     std::error_code ec;
     fs::remove_all(dataDir, ec);
   }
