@@ -7,6 +7,13 @@
 // frames as fit in a slice of each animation frame: what the simulation costs in the browser.
 // When the run ends, "web: run ended …" is logged with its game time, frames and wall time, and
 // the page is told (Module.heliRunEnded).
+//
+// A drawn run pauses while the page is hidden or has lost focus (web/pre.js watches both): the
+// animation frames go on, but the App steps no frame, so the game's clock stops, and the first
+// frame back is a frame's time, not the span. A span that fell between two animation frames (a
+// hidden tab gets none, a frozen page runs nothing) is still paused over: the hold is released
+// and the wall clock taken afresh. After each animation frame the page reads the game time and
+// whether it is paused (Module.heliGameTime, Module.heliPaused).
 #include "engine/app/App.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -44,12 +51,27 @@ EM_JS(char*, heli_location_search, (), {
   return p;
 });
 
+// The screen's safe-area insets on the canvas, in its pixels (web/index.html measures them).
+EM_JS(void, heli_safe_area, (int* out), {
+  var a = Module.heliSafeArea || [0, 0, 0, 0];
+  for (var i = 0; i < 4; ++i) HEAP32[(out >> 2) + i] = Math.round(a[i] || 0);
+});
+
 // Tells the page: a message for a person (bad address, bad content), the first frame drawn, the end.
 EM_JS(void, heli_page_error, (const char* text), {
   if (Module.heliPageError) Module.heliPageError(UTF8ToString(text));
 });
 EM_JS(void, heli_page_first_frame, (), {
   if (Module.heliFirstFrame) Module.heliFirstFrame();
+});
+// The page's visibility (web/pre.js): hidden or blurred now, and how many times it was hidden.
+EM_JS(int, heli_page_away, (), {
+  return (typeof document !== "undefined" && document.hidden) || Module.heliBlurred ? 1 : 0;
+});
+EM_JS(int, heli_page_away_count, (), { return Module.heliAwayCount | 0; });
+EM_JS(void, heli_page_clock, (double gameSeconds, int paused), {
+  Module.heliGameTime = gameSeconds;
+  Module.heliPaused = !!paused;
 });
 EM_JS(void, heli_page_ended, (double gameSeconds, double wallSeconds, double frames), {
   if (Module.heliRunEnded) Module.heliRunEnded({gameSeconds : gameSeconds, wallSeconds : wallSeconds, frames : frames});
@@ -64,7 +86,22 @@ struct WebRun {
   Clock::time_point started;
   std::optional<Clock::time_point> lastStep;
   bool ended = false;
+  int awayCount = 0;  // the page's count of hidden spans when last looked at
 };
+
+// The page's visibility into the App's pause, before a frame is stepped.
+void FollowPage(WebRun& run) {
+  const bool away = heli_page_away() != 0;
+  const int count = heli_page_away_count();
+  if (count != run.awayCount) {
+    run.awayCount = count;
+    if (!away) {  // hidden and back since the last animation frame: pause over the span now
+      run.app->SetHostPaused(true);
+      run.app->Step();
+    }
+  }
+  run.app->SetHostPaused(away);
+}
 
 void End(WebRun& run) {
   run.ended = true;
@@ -84,6 +121,23 @@ void End(WebRun& run) {
 void Frame(void* arg) {
   WebRun& run = *static_cast<WebRun*>(arg);
   if (run.ended) return;
+  int inset[4] = {0, 0, 0, 0};
+  heli_safe_area(inset);
+  if (const engine::ScreenInsets insets{inset[0], inset[1], inset[2], inset[3]}; !(insets == engine::Screen::safeAreaInsets())) {
+    engine::Screen::SetSafeAreaInsets(insets);
+    engine::log::info("web: safe area insets {},{},{},{} (top, right, bottom, left; canvas pixels)", insets.top,
+                      insets.right, insets.bottom, insets.left);
+  }
+  if (!run.headless) {
+    try {
+      FollowPage(run);
+    } catch (const std::exception& e) {
+      engine::log::error("{}", e.what());
+      heli_page_error(e.what());
+      End(run);
+      return;
+    }
+  }
   const Clock::time_point now = Clock::now();
   const int fps = engine::Application::targetFrameRate();
   if (!run.headless && fps > 0 && run.lastStep &&
@@ -97,9 +151,10 @@ void Frame(void* arg) {
         End(run);
         return;
       }
-      run.app->Step();
+      if (!run.app->Step()) break;  // paused: nothing stepped, nothing new to draw
       if (++run.frames == 1 && !run.headless) heli_page_first_frame();
     } while (run.headless && Clock::now() < sliceEnd);
+    heli_page_clock(run.app->world().time().time, run.app->paused() ? 1 : 0);
   } catch (const std::exception& e) {
     engine::log::error("{}", e.what());
     heli_page_error(e.what());

@@ -1,3 +1,13 @@
+// Whether the player can see the game: the web main pauses it while the page is hidden or has
+// lost focus (Module.heliBlurred), and counts every time it went away (Module.heliAwayCount), so
+// that a span with no animation frame in it — a hidden tab, a frozen page — is paused over too.
+Module['heliBlurred'] = false;
+Module['heliAwayCount'] = 0;
+document.addEventListener('visibilitychange', function () { if (document.hidden) Module['heliAwayCount']++; });
+window.addEventListener('blur', function () { Module['heliBlurred'] = true; Module['heliAwayCount']++; });
+window.addEventListener('focus', function () { Module['heliBlurred'] = false; });
+document.addEventListener('freeze', function () { Module['heliAwayCount']++; });
+
 // Runs before the game's main. The data directory (/data: preferences, save files,
 // analytics.jsonl) lives in the browser's IndexedDB: it is read into memory before main starts,
 // and written back after every write to a file under it (the close of a file opened for writing,

@@ -5,6 +5,9 @@
 //   boots        the page fills the phone's screen at its pixels and draws level 1 (a screenshot
 //                with sky, ground and the level's text, not one flat colour)
 //   touch        a tap on the canvas is a touch the game sees (its start menu starts the level)
+//   away         the page hidden, blurred, and hidden and shown with no animation frame between:
+//                the game's clock stands still while it is away and goes on from there, without
+//                the span, when it is back
 //   autoplay win / lose   the bot plays level 1 drawn in the page to an end (its screenshot
 //                checked), and headless in the page to the native build's end, read from the console
 //   reload       the reached level and the preferences are in IndexedDB after a reload
@@ -128,6 +131,52 @@ try {
       if (after < before / 4) break;
       if (Date.now() - start > 20000)
         throw new Error(`the start menu stayed after the tap (${(100 * after).toFixed(2)}% white)\n${browser.tail()}`);
+    }
+  });
+
+  await test('away: hidden or blurred, the game time stands still and goes on without a jump', async () => {
+    const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+    const clock = () => browser.evaluate('[Module.heliGameTime, !!Module.heliPaused]');
+    // The game time of the n-th console line matching `pattern` (from 0), once it has come.
+    const nth = async (pattern, n, what) => {
+      const start = Date.now();
+      for (;;) {
+        const hits = browser.lines.filter((l) => pattern.test(l));
+        if (hits.length > n) return Number(pattern.exec(hits[n])[1]);
+        if (Date.now() - start > 20000) throw new Error(`no ${what} line\n${browser.tail()}`);
+        await sleep(50);
+      }
+    };
+    const hidden = (on) => `Object.defineProperty(document, "hidden", { configurable: true, get: () => ${on} });` +
+      ' document.dispatchEvent(new Event("visibilitychange"));';
+    const ways = [
+      ['hidden', hidden(true), hidden(false)],
+      ['blurred', 'window.dispatchEvent(new Event("blur"))', 'window.dispatchEvent(new Event("focus"))'],
+      // Hidden and shown again with no animation frame between (as a frozen page or a hidden tab
+      // gets none): the main thread held for 1.5 s across the span.
+      ['hidden between two frames', null,
+        hidden(true) + ' const t = performance.now(); while (performance.now() - t < 1500) {} ' + hidden(false)],
+    ];
+    await browser.waitFor('Module.heliGameTime > 0.5', 20000);
+    for (let i = 0; i < ways.length; ++i) {
+      const [way, leave, back] = ways[i];
+      if (leave) {
+        await browser.evaluate(leave);
+        const stopped = await nth(/paused at game time ([\d.]+) s/, i, `${way}: paused`);
+        await sleep(1500);
+        const [during, paused] = await clock();
+        check(paused && Math.abs(during - stopped) < 1e-3, `${way}: game time ${during} s (paused ${paused}) 1.5 s after it stopped at ${stopped} s`);
+      }
+      await browser.evaluate(back);
+      const shownAt = Date.now();
+      const stopped = await nth(/paused at game time ([\d.]+) s/, i, `${way}: paused`);
+      const resumed = await nth(/resumed at game time ([\d.]+) s/, i, `${way}: resumed`);
+      check(resumed === stopped, `${way}: stopped at ${stopped} s, resumed at ${resumed} s`);
+      await sleep(1000);
+      const [after, paused] = await clock();
+      const wall = (Date.now() - shownAt) / 1000;
+      check(!paused && after > resumed, `${way}: the game time stayed at ${after} s after coming back`);
+      check(after - resumed <= wall + 0.05, `${way}: ${(after - resumed).toFixed(3)} s of game time in ${wall.toFixed(3)} s since coming back: the span was stepped`);
     }
   });
 
