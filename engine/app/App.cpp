@@ -224,8 +224,9 @@ void App::BeginPause() {
 void App::EndPause() {
   paused_ = false;
   if (recorder_) recorder_->Record({.time = scriptTime(), .kind = InputEvent::Show});
-  // The first frame back is timed from now, not from the last frame before the pause.
-  lastFrame_ = std::chrono::steady_clock::now();
+  // The first frame back is one frame interval, as the very first frame is, not the wall time
+  // since the last frame before the pause.
+  lastFrame_.reset();
   log::info("resumed at game time {:.3f} s", world_->time().time);
 }
 
