@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The browser build's tests: builds build/web (scripts/web.sh) and plays it in headless Chromium
 # (web/test/web-test.mjs), comparing the bot's ends with the native build's heli-rescue given as
-# the first argument. When Debian's emscripten or chromium cannot be installed at all, says so
+# the first argument, then checks the page's layout on other screen shapes (web/test/web-layout-test.mjs). When Debian's emscripten or chromium cannot be installed at all, says so
 # loudly and skips; every other failure fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,4 +19,5 @@ fi
 "$root/scripts/web.sh"
 HELI_NATIVE="$(cd "$(dirname "$native")" && pwd)/$(basename "$native")" \
   node "$root/web/test/web-test.mjs" "${HELI_WEB_OUT:-$root/build/web}"
+node "$root/web/test/web-layout-test.mjs" "${HELI_WEB_OUT:-$root/build/web}"
 awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "web-test: set-up, build and browser tests took %.1f s\n", b - a }' >&2

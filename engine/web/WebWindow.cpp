@@ -216,7 +216,11 @@ void WebWindow::UpdateSize() {
 glm::vec2 WebWindow::ToPixels(double clientX, double clientY) const {
   const double x = (clientX - left_) * static_cast<double>(width_) / cssWidth_;
   const double y = (clientY - top_) * static_cast<double>(height_) / cssHeight_;
-  return {static_cast<float>(x), static_cast<float>(static_cast<double>(height_ - 1) - y)};
+  // The page shows the game's column itself (web/index.html); should the canvas still be wider,
+  // its points map into the column the renderer draws.
+  float px = static_cast<float>(x), py = static_cast<float>(static_cast<double>(height_ - 1) - y);
+  Screen::SurfaceToScreen(px, py);
+  return {px, py};
 }
 
 int WebWindow::FingerId(long identifier, bool allocate) {
@@ -278,7 +282,8 @@ void WebWindow::Render(World& world) {
 bool WebWindow::SaveScreenshot(const std::filesystem::path& file) {
   emscripten_webgl_make_context_current(context_);
   std::string why;
-  if (gl::WritePng(file, gl::ReadPixels(0, width_, height_), why)) return true;
+  const PixelRect& v = renderer_->viewport();  // the game's screen, without bars beside it
+  if (gl::WritePng(file, gl::ReadPixels(0, v.x, v.y, v.width, v.height), why)) return true;
   log::error("--screenshot: cannot write {}: {}", file.string(), why);
   return false;
 }
