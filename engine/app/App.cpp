@@ -247,12 +247,17 @@ void App::PausedTick() {
     pausedSeconds_ += std::max(0.0, *next - before);
   }
   FeedScript(scriptTime());
-  // Headless, only the script's own show could end a span the script began.
-  if (options_.headless && !hostPaused_ && scriptHidden_ && player_ && player_->hidden() && player_->finished() &&
-      !stranded_) {
-    stranded_ = true;
-    log::warning("the input script ends while the game is hidden: nothing can show it again, the run ends here");
-  }
+}
+
+// Headless, drivers do not run while paused: a hidden span ends only by a show line still to come.
+bool App::Stranded() const {
+  return paused_ && options_.headless && !hostPaused_ && scriptHidden_ && (!player_ || player_->finished());
+}
+
+void App::WarnIfStranded() {
+  if (!Stranded() || strandedWarned_) return;
+  strandedWarned_ = true;
+  log::warning("the game is hidden and nothing left in the input script can show it again: the run ends here");
 }
 
 bool App::Step() {
@@ -260,6 +265,7 @@ bool App::Step() {
   if (paused_) {
     PausedTick();
     UpdatePause();
+    WarnIfStranded();
     return false;
   }
   for (auto& driver : drivers_) driver->BeforeFrame(*this);
@@ -269,12 +275,13 @@ bool App::Step() {
   world_->RunFrame(static_cast<float>(FrameTime()), hooks);
   ++framesRun_;
   UpdatePause();
+  WarnIfStranded();
   return true;
 }
 
 bool App::Finished() const {
   if (Application::quitRequested()) return true;
-  if (stranded_) return true;
+  if (Stranded()) return true;
   for (const auto& driver : drivers_)
     if (driver->Finished()) return true;
   if (window_ && window_->closeRequested()) return true;

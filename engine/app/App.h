@@ -94,6 +94,9 @@ class App {
   void BeginPause();
   void EndPause();
   void PausedTick();
+  // Headless and hidden with no script line left that could show the game again.
+  bool Stranded() const;
+  void WarnIfStranded();
   void OpenWindow();
   double FrameTime();
   void RenderFrame();
@@ -119,7 +122,7 @@ class App {
   bool hostPaused_ = false;
   bool scriptHidden_ = false;
   bool carryInput_ = false;  // the next frame keeps the input state's edges (the pause's release)
-  bool stranded_ = false;    // headless, hidden with no script line left that could show the game
+  bool strandedWarned_ = false;
   double pausedSeconds_ = 0;  // the script clock's lead over unscaled game time
   std::chrono::steady_clock::time_point pauseTick_;
 };

@@ -222,7 +222,7 @@ TEST_F(PauseTest, SpanEdgesReleaseOnceAndAScriptEndingHiddenEndsTheRun) {
     o.seconds = 5.0;
     App app(o);
     ASSERT_EQ(app.Run(), 0);
-    EXPECT_EQ(capture.count(log::Level::Warning, "the input script ends while the game is hidden"), 1);
+    EXPECT_EQ(capture.count(log::Level::Warning, "nothing left in the input script can show it again"), 1);
     EXPECT_TRUE(app.paused());
     EXPECT_NEAR(app.world().time().time, 0.5, 1e-6) << "the clock stopped at the hide";
   }
