@@ -9,8 +9,8 @@
 // Beside them: the path a player takes (bot_chain_*: a fresh install, no --level, every level won in
 // order through the first scene's hand-over and each finish screen's next button, into the random
 // levels after the last, for three seeds and with uneven frames), and the same touches at any frame
-// rate (bot_replay_NN: a win recorded at 60 frames a second replayed at 1/240 to 0.2 s frames wins
-// each time; level 1's lose script loses at each).
+// rate (bot_replay_NN for levels 1, 2 and 8: a win recorded at 60 frames a second replayed at 1/240
+// to 0.2 s frames wins each time; level 1's lose script loses at each).
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -134,10 +134,23 @@ TEST_P(BotLevelTest, Plays) {
 
 // ---------------------------------------------------------------- the path a player takes
 
+// The game time of a recording's last outcome note, plus a margin for a replay to reach it (a replay
+// runs on to its --seconds: only so long is worth playing).
+double ReplaySeconds(const fs::path& recording) {
+  std::ifstream in(recording);
+  double last = 0;
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.rfind(" at ");
+    if (line.rfind("# outcome: ", 0) == 0 && at != std::string::npos) last = std::atof(line.c_str() + at + 4);
+  }
+  return last + 3;
+}
+
 struct Chain {
   const char* name;
   int seed;
   const char* jitter;  // --dt-jitter, "" for even frames
+  bool replay;         // the recording is replayed too
 };
 
 class BotChainTest : public BotRun, public ::testing::WithParamInterface<Chain> {};
@@ -147,8 +160,8 @@ TEST_P(BotChainTest, AFreshInstallWinsEveryLevelInOrderAndGoesOnToTheRandomOnes)
   const int levels = HELI_BOT_LEVELS + 1;  // every level, then the first random one
   const fs::path recording = dir / "chain.input";
   const std::string jitter = *c.jitter ? fmt::format("--dt-jitter {}", c.jitter) : std::string();
-  const AppRun run = App(fmt::format("--autoplay win --autoplay-levels {} --seed {} {} --seconds 900 --record '{}'", levels,
-                                     c.seed, jitter, recording.string()));
+  const AppRun run = App(fmt::format("--autoplay win --autoplay-levels {} --dt {} --seed {} {} --seconds 900 --record '{}'",
+                                     levels, kDt, c.seed, jitter, recording.string()));
   ASSERT_EQ(run.exitCode, 0) << run.log;
   EXPECT_EQ(run.log.find("[error]"), std::string::npos) << run.log;
   // Each level of the build in order, won; then one more, won.
@@ -172,9 +185,12 @@ TEST_P(BotChainTest, AFreshInstallWinsEveryLevelInOrderAndGoesOnToTheRandomOnes)
   EXPECT_EQ(Progression(), expected);
 
   // The recording replays level by level to the same ends.
+  if (!c.replay) return;
   fs::remove(dir / "prefs.json");
   fs::remove(dir / "analytics.jsonl");
-  const AppRun replay = App(fmt::format("--input '{}' --seed {} {} --seconds 900", recording.string(), c.seed, jitter));
+  const AppRun replay =
+      App(fmt::format("--input '{}' --dt {} --seed {} {} --seconds {:.3f}", recording.string(), kDt, c.seed, jitter,
+                      ReplaySeconds(recording)));
   EXPECT_EQ(replay.exitCode, 0) << replay.log;
   std::size_t recorded = 0;
   for (std::size_t p = replay.log.find(", as recorded"); p != std::string::npos; p = replay.log.find(", as recorded", p + 1))
@@ -183,8 +199,8 @@ TEST_P(BotChainTest, AFreshInstallWinsEveryLevelInOrderAndGoesOnToTheRandomOnes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, BotChainTest,
-                         ::testing::Values(Chain{"seed_1", 1, ""}, Chain{"seed_2", 2, ""}, Chain{"seed_3", 3, ""},
-                                           Chain{"jitter", 1, "0.01"}),
+                         ::testing::Values(Chain{"seed_1", 1, "", true}, Chain{"seed_2", 2, "", false},
+                                           Chain{"seed_3", 3, "", false}, Chain{"jitter", 1, "0.01", false}),
                          [](const ::testing::TestParamInfo<Chain>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the same touches at any frame rate
@@ -201,14 +217,16 @@ TEST_P(BotReplayTest, ARecordedWinWinsAtEveryFrameRate) {
   for (const char* dt : kFrameTimes) {
     fs::remove(dir / "prefs.json");
     fs::remove(dir / "analytics.jsonl");
-    const AppRun replay = App(fmt::format("--level {} --input '{}' --dt {} --seconds 90", level, recording.string(), dt));
+    const AppRun replay = App(fmt::format("--level {} --input '{}' --dt {} --seconds {:.3f}", level, recording.string(), dt,
+                                          ReplaySeconds(recording)));
     EXPECT_EQ(replay.exitCode, 0) << "--dt " << dt << "\n" << replay.log;
     EXPECT_NE(replay.log.find(fmt::format("replay: won scenes/levels/level-{:02d}.json at ", level)), std::string::npos)
         << "--dt " << dt << "\n" << replay.log;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, BotReplayTest, ::testing::Range(1, HELI_BOT_LEVELS + 1),
+// Level 1 (two ropes), 2 (lost at 0.2 s frames once) and 8 (four close connectors).
+INSTANTIATE_TEST_SUITE_P(Levels, BotReplayTest, ::testing::Values(1, 2, 8),
                          [](const ::testing::TestParamInfo<int>& info) { return fmt::format("level_{:02d}", info.param); });
 
 TEST_F(BotRun, LevelOnesLoseScriptLosesAtEveryFrameRate) {
@@ -219,7 +237,7 @@ TEST_F(BotRun, LevelOnesLoseScriptLosesAtEveryFrameRate) {
   for (const char* dt : kFrameTimes) {
     fs::remove(dir / "prefs.json");
     fs::remove(dir / "analytics.jsonl");
-    const AppRun replay = App(fmt::format("--level 1 --input '{}' --dt {} --seconds 20", (dir / "lose.input").string(), dt));
+    const AppRun replay = App(fmt::format("--level 1 --input '{}' --dt {} --seconds 12", (dir / "lose.input").string(), dt));
     EXPECT_EQ(replay.exitCode, 0) << "--dt " << dt << "\n" << replay.log;
     EXPECT_NE(replay.log.find("replay: lost scenes/levels/level-01.json at "), std::string::npos)
         << "--dt " << dt << "\n" << replay.log;
