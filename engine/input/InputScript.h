@@ -15,7 +15,7 @@
 // gives the player (the centre of the object's screen rect, or its world position through the
 // main camera); a target that names nothing then is an error naming the script line. Recordings
 // write the resolved pixels.
-// Times are seconds of unscaled game time, never negative, never earlier than the previous
+// Times are seconds of unscaled game time (plus the hidden spans before them, see below), never negative, never earlier than the previous
 // event's and never later than InputScript::kMaxTime. The format carries the primary pointer and keys only, not individual touches.
 //
 // Hidden spans. Between a `hide` and the next `show` the game is paused: no frames run, so neither
