@@ -10,7 +10,8 @@
 //   - the bot wins the level, and the level's own win script wins it.
 // The screen rects come from the dump's `screenRect`s, the world objects' screen rects from their
 // meshes' corners through the main camera's `viewProjection`, both in the game screen's pixels.
-// CMake makes one ctest entry per shape (layout_WxH…).
+// Every level's connect phase is held to the same on a few shapes. CMake makes one ctest entry per
+// shape (layout_WxH…) and one per level (layout_level_NN).
 #include <fmt/format.h>
 #include <glm/glm.hpp>
 #include <glm/gtx/euler_angles.hpp>
@@ -157,6 +158,29 @@ class Dump {
   glm::mat4 viewProjection_{1.f};
 };
 
+// The rope heads and connectors within reach (their centres in the safe area), and nothing of the
+// interface over them, the stretcher or the character on it.
+void CheckPlayClear(const Dump& d, const std::string& where = "") {
+  std::vector<std::pair<std::string, Box>> play;
+  for (const json& o : d.root()["objects"]) {
+    if (!o["activeInHierarchy"].get<bool>()) continue;
+    if (!HasComponent(o, "Project::Scripts::Rope::RopeHead") && !HasComponent(o, "Project::Scripts::Connector")) continue;
+    const std::string path = o["path"];
+    const Box b = d.MeshesOnScreen(path);
+    if (b.empty()) continue;  // a connector without a mesh of its own (a decoy's trigger only)
+    const glm::vec2 centre((b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f);
+    EXPECT_TRUE(d.SafeArea().Contains(centre)) << where << path << " at " << b.str() << " is out of reach, off the safe area "
+                                               << d.SafeArea().str();
+    play.emplace_back(path, b);
+  }
+  EXPECT_GE(play.size(), 4u) << where << "fewer rope heads and connectors than level 1's two each";
+  for (const char* path : {"/Stretcher", "/Character"})
+    if (d.Has(path)) play.emplace_back(path, d.MeshesOnScreen(path));
+  for (const Dump::Element& e : d.Interface())
+    for (const auto& [path, box] : play)
+      EXPECT_FALSE(e.rect.Overlaps(box)) << where << e.path << " " << e.rect.str() << " covers " << path << " " << box.str();
+}
+
 struct Shape {
   int width, height;
   std::string safeArea;  // --safe-area, or empty
@@ -171,31 +195,57 @@ struct Shape {
   }
 };
 
-class LayoutTest : public ::testing::TestWithParam<Shape> {
+// A dp: the screen seen as the 360×640 phone.
+float Dp(const Dump& d) { return std::min(d.width() / 360.f, d.height() / 640.f); }
+
+// Every element inside the safe area, every button at least 48 dp, no two buttons overlapping.
+void CheckInterface(const Dump& d, const std::string& phase, std::vector<Dump::Element>& buttons) {
+  const Box safe = d.SafeArea();
+  const float minPx = kMinTargetDp * Dp(d);
+  buttons.clear();
+  for (const Dump::Element& e : d.Interface()) {
+    EXPECT_TRUE(e.rect.Inside(safe)) << phase << ": " << e.path << " " << e.rect.str() << " leaves the safe area " << safe.str();
+    if (!e.button) continue;
+    EXPECT_GE(std::min(e.rect.width(), e.rect.height()), minPx - 0.5f)
+        << phase << ": the button " << e.path << " is " << e.rect.width() << "×" << e.rect.height() << " px, under "
+        << kMinTargetDp << " dp (" << minPx << " px)";
+    buttons.push_back(e);
+  }
+  for (std::size_t i = 0; i < buttons.size(); ++i)
+    for (std::size_t j = i + 1; j < buttons.size(); ++j)
+      EXPECT_FALSE(buttons[i].rect.Overlaps(buttons[j].rect))
+          << phase << ": " << buttons[i].path << " " << buttons[i].rect.str() << " overlaps " << buttons[j].path << " "
+          << buttons[j].rect.str();
+}
+
+// Runs the app at one shape and level, each run with a fresh data directory, in a folder of its own
+// that stays behind when the test fails.
+class AppRuns {
  protected:
   fs::path dir;
+  Shape shape{1080, 1920, ""};
+  int level = 1;
   mutable int runs_ = 0;
-  void SetUp() override {
+  void Open(const std::string& name) {
     static std::atomic<int> counter{0};
-    dir = fs::temp_directory_path() / fmt::format("heli-layout-{}-{}-{}", ::getpid(), counter++, GetParam().name());
+    dir = fs::temp_directory_path() / fmt::format("heli-layout-{}-{}-{}", ::getpid(), counter++, name);
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
-  void TearDown() override {
-    if (!HasFailure()) {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
+  void Close(bool failed) {
+    if (failed) return;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
   }
-  // Runs the app at this shape with a fresh data directory; returns the exit code, stderr in `log`.
+  // Returns the exit code, stderr in `log`.
   int App(const std::string& args, std::string& log) const {
-    const Shape& s = GetParam();
     const fs::path data = dir / fmt::format("data-{}", runs_++);
     fs::create_directories(data);
     const fs::path err = dir / "stderr.txt";
-    const std::string cmd = fmt::format("'{}' --headless --data-dir '{}' --screen {}x{} {} --level 1 {} 2>'{}' >/dev/null",
-                                        HELI_RESCUE_EXE, data.string(), s.width, s.height,
-                                        s.safeArea.empty() ? "" : "--safe-area " + s.safeArea, args, err.string());
+    const std::string cmd = fmt::format("'{}' --headless --data-dir '{}' --screen {}x{} {} --level {} {} 2>'{}' >/dev/null",
+                                        HELI_RESCUE_EXE, data.string(), shape.width, shape.height,
+                                        shape.safeArea.empty() ? "" : "--safe-area " + shape.safeArea, level, args,
+                                        err.string());
     const int status = std::system(cmd.c_str());
     std::ifstream in(err);
     std::stringstream ss;
@@ -213,32 +263,19 @@ class LayoutTest : public ::testing::TestWithParam<Shape> {
     EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
     return Dump(dump);
   }
+};
+
+class LayoutTest : public ::testing::TestWithParam<Shape>, protected AppRuns {
+ protected:
+  void SetUp() override {
+    shape = GetParam();
+    Open(shape.name());
+  }
+  void TearDown() override { Close(HasFailure()); }
   // The start tap (anywhere starts the level) and rope A dragged onto its connector.
   static std::string ConnectScript() {
     return "0.50 down @/LevelCanvas/StartMenu/View/Label\n0.55 up @/LevelCanvas/StartMenu/View/Label\n"
            "3.00 down @/Helicopter/Hooks/HookA/RopeA/Head\n3.10 move @/Stretcher/ConnectorA\n3.60 up @/Stretcher/ConnectorA\n";
-  }
-
-  float Dp(const Dump& d) const { return std::min(d.width() / 360.f, d.height() / 640.f); }
-
-  // Every element inside the safe area, every button at least 48 dp, no two buttons overlapping.
-  void CheckInterface(const Dump& d, const std::string& phase, std::vector<Dump::Element>& buttons) const {
-    const Box safe = d.SafeArea();
-    const float minPx = kMinTargetDp * Dp(d);
-    buttons.clear();
-    for (const Dump::Element& e : d.Interface()) {
-      EXPECT_TRUE(e.rect.Inside(safe)) << phase << ": " << e.path << " " << e.rect.str() << " leaves the safe area " << safe.str();
-      if (!e.button) continue;
-      EXPECT_GE(std::min(e.rect.width(), e.rect.height()), minPx - 0.5f)
-          << phase << ": the button " << e.path << " is " << e.rect.width() << "×" << e.rect.height() << " px, under "
-          << kMinTargetDp << " dp (" << minPx << " px)";
-      buttons.push_back(e);
-    }
-    for (std::size_t i = 0; i < buttons.size(); ++i)
-      for (std::size_t j = i + 1; j < buttons.size(); ++j)
-        EXPECT_FALSE(buttons[i].rect.Overlaps(buttons[j].rect))
-            << phase << ": " << buttons[i].path << " " << buttons[i].rect.str() << " overlaps " << buttons[j].path << " "
-            << buttons[j].rect.str();
   }
 };
 
@@ -253,21 +290,7 @@ TEST_P(LayoutTest, TheInterfaceLeavesThePlayClear) {
   EXPECT_TRUE(named("/LevelCanvas/Settings/Button"));
   EXPECT_TRUE(named("/LevelCanvas/GameView/View/Replay"));
 
-  std::vector<std::pair<std::string, Box>> play;
-  for (const char* path : {"/Helicopter/Hooks/HookA/RopeA/Head", "/Helicopter/Hooks/HookB/RopeB/Head", "/Stretcher/ConnectorA",
-                           "/Stretcher/ConnectorB"}) {
-    const Box b = d.MeshesOnScreen(path);
-    ASSERT_FALSE(b.empty()) << path;
-    const glm::vec2 centre((b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f);
-    EXPECT_TRUE(d.SafeArea().Contains(centre)) << path << " at " << b.str() << " is out of reach, off the safe area "
-                                               << d.SafeArea().str();
-    play.emplace_back(path, b);
-  }
-  play.emplace_back("/Stretcher", d.MeshesOnScreen("/Stretcher"));
-  play.emplace_back("/Character", d.MeshesOnScreen("/Character"));
-  for (const Dump::Element& e : d.Interface())
-    for (const auto& [path, box] : play)
-      EXPECT_FALSE(e.rect.Overlaps(box)) << e.path << " " << e.rect.str() << " covers " << path << " " << box.str();
+  CheckPlayClear(d);
 }
 
 TEST_P(LayoutTest, TheSettingsPanelFitsAndItsButtonsAreLargeEnough) {
@@ -311,5 +334,63 @@ INSTANTIATE_TEST_SUITE_P(Shapes, LayoutTest,
                                            Shape{1080, 2400, "132,0,63,0"}, Shape{1170, 2532, "141,0,102,0"},
                                            Shape{2400, 1080, "0,132,63,132"}),
                          [](const ::testing::TestParamInfo<Shape>& info) { return info.param.name(); });
+
+// Every level's connect phase on the tall, the wide and the notched shape: the bot's own first
+// moves (the start tap and its first rope dragged onto a connector) replayed, then the dump read a
+// second later — the interface still clear of every rope head, connector and the stretcher.
+struct LevelShape {
+  int level;
+  Shape shape;
+};
+
+class LevelLayoutTest : public ::testing::TestWithParam<LevelShape>, protected AppRuns {
+ protected:
+  void SetUp() override {
+    level = GetParam().level;
+    shape = GetParam().shape;
+    Open(fmt::format("level-{}-{}", level, shape.name()));
+  }
+  void TearDown() override { Close(HasFailure()); }
+};
+
+TEST_P(LevelLayoutTest, TheInterfaceLeavesThePlayClear) {
+  const fs::path recording = dir / "bot.input";
+  std::string log;
+  ASSERT_EQ(App(fmt::format("--autoplay win --dt {} --seconds 200 --record '{}'", kDt, recording.string()), log), 0) << log;
+  // Up to the release that attaches the first rope (the second release: the first is the start tap).
+  std::ifstream in(recording);
+  std::stringstream cut;
+  int ups = 0;
+  double attached = 0;
+  for (std::string line; ups < 2 && std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    cut << line << "\n";
+    std::istringstream words(line);
+    std::string verb;
+    words >> attached >> verb;
+    if (verb == "up") ++ups;
+  }
+  ASSERT_EQ(ups, 2) << "the bot's recording has no first drop";
+  const Dump d = Play("connect", cut.str(), attached + 1.0);
+  const std::string where = fmt::format("level {} at {}: ", level, shape.name());
+  ASSERT_TRUE(d.At("/LevelCanvas/GameView/View/FlyButton")["activeInHierarchy"].get<bool>())
+      << where << "the fly button is not shown with a rope attached";
+  std::vector<Dump::Element> buttons;
+  CheckInterface(d, where + "connect phase", buttons);
+  CheckPlayClear(d, where);
+}
+
+std::vector<LevelShape> EveryLevel() {
+  std::vector<LevelShape> out;
+  for (int level = 1; level <= HELI_LAYOUT_LEVELS; ++level)
+    for (const Shape& shape : {Shape{540, 960, ""}, Shape{1080, 2520, ""}, Shape{1920, 1080, ""}, Shape{1080, 2400, "132,0,63,0"}})
+      out.push_back({level, shape});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelLayoutTest, ::testing::ValuesIn(EveryLevel()),
+                         [](const ::testing::TestParamInfo<LevelShape>& info) {
+                           return fmt::format("level_{:02d}_{}", info.param.level, info.param.shape.name());
+                         });
 
 }  // namespace
