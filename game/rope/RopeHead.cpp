@@ -45,6 +45,8 @@ void RopeHead::OnSyncStart() {
   _startRotation = transform().eulerAngles();
 }
 
+void RopeHead::SetRopeHandler(RopeHandler* handler) { _ropeHandler = engine::Ref<RopeHandler>(handler); }
+
 Connector* RopeHead::connector() const { return _connector.get(); }
 Connector* RopeHead::attachedConnector() const { return _attachedTo.get(); }
 bool RopeHead::IsAttached() const { return static_cast<bool>(_attachedTo); }

@@ -46,7 +46,7 @@ class RopeHead : public Template::Scripts::DI::InjectedMono {
 
   engine::Rigidbody* Rigidbody() const { return _rigidbody.get(); }
   RopeHandler* ropeHandler() const { return _ropeHandler.get(); }
-  void SetRopeHandler(RopeHandler* handler) { _ropeHandler = engine::Ref<RopeHandler>(handler); }
+  void SetRopeHandler(RopeHandler* handler);
 
   void StartMove();
   void Move();

@@ -9,7 +9,6 @@
 #include "engine/render/Camera.h"
 #include "framework/signals/SignalBus.h"
 #include "framework/ui/StartMenu.h"
-#include "game/rope/RopeHandler.h"  // before RopeHead.h, whose inline setter needs the whole class
 #include "game/rope/RopeHead.h"
 
 #include <cmath>
