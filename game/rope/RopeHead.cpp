@@ -3,7 +3,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/tween/TransformTweens.h"
@@ -75,11 +74,6 @@ void RopeHead::StartMove() {
   // connector it merely touches may be another head's.
   if (attachedTo) attachedTo->Detach();
   if ((_connector || attachedTo) && _ropesSystem && _ropeHandler) _ropesSystem->DetachRope(_ropeHandler.get());
-}
-
-void RopeHead::Move() {
-  const glm::vec3 pointer = engine::Input::mousePosition();
-  MoveToward(engine::Vector2(pointer.x, pointer.y));
 }
 
 void RopeHead::MoveToward(const engine::Vector2& screenPoint) {

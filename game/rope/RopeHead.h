@@ -3,8 +3,8 @@
 // layer). The input routine drives a drag:
 //   StartMove()  when the head is picked: the rope follows the drag (RopeHandler::StartLen) and the
 //                connector it was attached to, if any, is freed;
-//   Move()       once per frame while the finger stays down: toward the finger's screen point at the
-//                head's own depth, always at rest height + HeadUpOffset, at RopeHeadSpeed units a
+//   MoveToward() once per frame while the finger stays down, with the finger's screen point as the
+//                input routine read it: toward that point at the head's own depth, always at rest height + HeadUpOffset, at RopeHeadSpeed units a
 //                second of game time (never past the finger's point), so a drag covers the same
 //                ground in the same time at any frame rate;
 //   EndMove()    when the finger lifts: over a free connector the head attaches (the connector is
@@ -18,7 +18,7 @@
 // across several close connectors keeps the one it rests over; freeness is judged at the drop, so a
 // connector another head has taken meanwhile is never taken twice.
 //
-// Move() without a main camera, or with a pointer or camera that would give a non-finite point,
+// MoveToward() without a main camera, or with a pointer or camera that would give a non-finite point,
 // leaves the head where it is.
 #include "engine/content/FieldTable.h"
 #include "engine/core/Math.h"
@@ -49,8 +49,7 @@ class RopeHead : public Template::Scripts::DI::InjectedMono {
   void SetRopeHandler(RopeHandler* handler);
 
   void StartMove();
-  void Move();
-  // Move() toward a given screen point (pixels, origin bottom-left); Move() passes the pointer's.
+  // One drag step toward a screen point (pixels, origin bottom-left).
   void MoveToward(const engine::Vector2& screenPoint);
   void EndMove();
   void ResetPosition();

@@ -58,6 +58,8 @@ engine::Routine InputSystem::ReadInput() {
     bool handled = false;
     const bool down = engine::Input::GetMouseButtonDown(0), up = engine::Input::GetMouseButtonUp(0);
     const bool held = engine::Input::GetMouseButton(0);
+    // The pointer's point is read here once a frame, and the head is handed it.
+    const glm::vec3 point = engine::Input::mousePosition();
     // A long frame can hold a release and the next press (held at its end): the release drops
     // the head it carried before the press is looked at.
     if (down && up && held && _isMoveActive) {
@@ -92,7 +94,7 @@ engine::Routine InputSystem::ReadInput() {
         _isMoveActive = false;
         head->EndMove();
       } else if (held && _isMoveActive) {
-        _activeRopeHead->Move();
+        _activeRopeHead->MoveToward(engine::Vector2(point.x, point.y));
       }
     }
     co_await engine::WaitFrame{};

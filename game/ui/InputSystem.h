@@ -2,8 +2,9 @@
 // Lets the player drag rope heads before the flight. From the level start until the first
 // fly-button signal a routine reads the primary pointer every frame: a press whose sphere cast
 // (radius 1, 100 units, through the main camera) hits a collider on the "RopeHead" layer picks
-// that head up (RopeHead::StartMove); while the pointer stays down the head follows it (Move);
-// lifting the pointer drops it (EndMove: onto a connector or back home). Any fly-button signal
+// that head up (RopeHead::StartMove); while the pointer stays down the head follows the point this
+// routine read (RopeHead::MoveToward); lifting the pointer drops it (EndMove: onto a connector or
+// back home). Any fly-button signal
 // stops the routine at once; a drag under way is then left as it is (no EndMove). A long frame may
 // hold several of the finger's events: a press picks where the finger went down, a release before
 // the next press drops the carried head first, and a press released within the frame picks and
