@@ -6,16 +6,14 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/TransformTweens.h"
 #include "framework/signals/SignalBus.h"
-#include "framework/ui/FinishLevelHandler.h"
 #include "game/stretcher/Stretcher.h"
+#include "game/system/LevelSignals.h"
 
 #include <cmath>
 
 namespace Project::Scripts::Celebration {
 
 namespace {
-
-using FinishSignal = Template::Scripts::UI::WinLose::FinishLevelHandler::FinishSignal;
 
 // Bright card colours that read against sky, city and night alike.
 constexpr float kColours[][3] = {{1, 0.8f, 0.15f}, {0.2f, 0.75f, 0.35f}, {0.95f, 0.25f, 0.3f}, {0.25f, 0.55f, 1}, {1, 1, 1}};

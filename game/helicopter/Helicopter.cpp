@@ -8,13 +8,13 @@
 #include "framework/di/Markers.h"
 #include "framework/runtime/WaitSystem.h"
 #include "framework/signals/SignalBus.h"
-#include "framework/ui/FinishLevelHandler.h"
 #include "game/camera/OnSetCameraPosition.h"
 #include "game/camera/OnStartSlowMo.h"
 #include "game/helicopter/Environment.h"
 #include "game/helicopter/HelicopterRopeHandler.h"
 #include "game/stretcher/Stretcher.h"
 #include "game/system/LevelHelper.h"
+#include "game/system/LevelSignals.h"
 #include "game/system/SystemConfigs.h"
 #include "game/tutorial/ShowHoldTutorial.h"
 #include "game/ui/OnShowStartButton.h"
@@ -26,7 +26,6 @@ namespace Project::Scripts::Helicopter {
 using Template::Scripts::DI::Find;
 using Template::Scripts::DI::GetChild;
 using Template::Scripts::DI::In;
-using FinishSignal = Template::Scripts::UI::WinLose::FinishLevelHandler::FinishSignal;
 
 namespace {
 bool Finite(const engine::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

@@ -5,18 +5,16 @@
 #include "engine/core/Log.h"
 #include "framework/ads/HapticHandler.h"
 #include "framework/signals/SignalBus.h"
-#include "framework/ui/FinishLevelHandler.h"
 #include "game/camera/OnSetCameraPosition.h"
 #include "game/helicopter/Helicopter.h"
 #include "game/stretcher/CharacterHandler.h"
+#include "game/system/LevelSignals.h"
 #include "game/ui/OnSetTimer.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace Project::Scripts::System {
-
-using FinishSignal = Template::Scripts::UI::WinLose::FinishLevelHandler::FinishSignal;
 
 const engine::content::FieldTable& LevelHelper::Fields() {
   using engine::content::Field;

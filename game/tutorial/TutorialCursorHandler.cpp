@@ -4,14 +4,13 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/tween/UiTweens.h"
 #include "framework/signals/SignalBus.h"
-#include "framework/ui/StartMenu.h"
+#include "game/system/LevelSignals.h"
 #include "game/system/SystemConfigs.h"
 
 #include <stdexcept>
 
 namespace Project::Scripts::Tutorial {
 
-using OnStartLevel = Template::Scripts::UI::StartMenu::StartMenu::OnStartLevel;
 using Ui::CursorHand::Cursor;
 
 const engine::content::FieldTable& TutorialCursorHandler::Fields() {

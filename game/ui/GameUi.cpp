@@ -2,8 +2,7 @@
 
 #include "framework/levels/SceneProgression.h"
 #include "framework/signals/SignalBus.h"
-#include "framework/ui/FinishLevelHandler.h"
-#include "framework/ui/StartMenu.h"
+#include "game/system/LevelSignals.h"
 #include "game/ui/OnSetTimer.h"
 #include "game/ui/OnShowStartButton.h"
 
@@ -12,9 +11,6 @@
 #include <cmath>
 
 namespace Project::Scripts::Ui {
-
-using FinishSignal = Template::Scripts::UI::WinLose::FinishLevelHandler::FinishSignal;
-using OnStartLevel = Template::Scripts::UI::StartMenu::StartMenu::OnStartLevel;
 
 const engine::content::FieldTable& GameUi::Fields() {
   using engine::content::Field;

@@ -8,14 +8,12 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "framework/signals/SignalBus.h"
-#include "framework/ui/StartMenu.h"
 #include "game/rope/RopeHead.h"
+#include "game/system/LevelSignals.h"
 
 #include <cmath>
 
 namespace Project::Scripts::System {
-
-using OnStartLevel = Template::Scripts::UI::StartMenu::StartMenu::OnStartLevel;
 
 const engine::content::FieldTable& InputSystem::Fields() {
   using engine::content::Field;

@@ -3,15 +3,13 @@
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
 #include "framework/signals/SignalBus.h"
-#include "framework/ui/FinishLevelHandler.h"
+#include "game/system/LevelSignals.h"
 #include "game/ui/OnClickFlyButton.h"
 #include "game/ui/OnShowFlyButton.h"
 
 #include <cmath>
 
 namespace Project::Scripts {
-
-using FinishSignal = Template::Scripts::UI::WinLose::FinishLevelHandler::FinishSignal;
 
 const engine::content::FieldTable& JoystickHandler::Fields() {
   using engine::content::Field;
