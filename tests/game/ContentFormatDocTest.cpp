@@ -15,6 +15,7 @@
 #include "engine/content/Content.h"
 #include "engine/content/ContentError.h"
 #include "engine/content/Dump.h"
+#include "engine/content/Json.h"
 #include "engine/content/Loader.h"
 #include "engine/content/Registry.h"
 #include "engine/core/Application.h"
