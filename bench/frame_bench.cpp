@@ -68,6 +68,31 @@ void BM_BehaviourUpdatePass(benchmark::State& state) {
 }
 BENCHMARK(BM_BehaviourUpdatePass);
 
+// Behaviours that keep no per-frame callback, as most of the game's types are.
+struct Idle : engine::Behaviour {
+  int n = 0;
+};
+
+// The frame's Update and LateUpdate passes over 1,000 behaviours of which one in six overrides
+// Update (about the game's share) and none LateUpdate: the passes' cost where most behaviours
+// have nothing to do each frame.
+void BM_SparseUpdatePasses(benchmark::State& state) {
+  engine::World world;
+  for (int i = 0; i < kCount; ++i) {
+    engine::GameObject& go = world.CreateGameObject("B");
+    if (i % 6 == 0) go.AddComponent<Counter>();
+    else go.AddComponent<Idle>();
+  }
+  world.RunFrame(1.f / 60.f);
+  for (auto _ : state) {
+    world.RunUpdate();
+    world.RunRoutinesAndLate();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_SparseUpdatePasses);
+
 engine::Routine FrameLoop() {
   for (;;) co_await engine::WaitFrame{};
 }
@@ -194,7 +219,9 @@ BENCHMARK(BM_RopeRigFrameAllocations)->Iterations(600);
 
 int main(int argc, char** argv) {
   std::vector<bench::Ratio> ratios = {
-      {"behaviour Update pass vs plain virtual calls", "BM_BehaviourUpdatePass", "BM_PlainVirtualUpdate", 2.0}};
+      {"behaviour Update pass vs plain virtual calls", "BM_BehaviourUpdatePass", "BM_PlainVirtualUpdate", 2.0},
+      {"Update and LateUpdate passes, 1 in 6 overriding Update, vs plain virtual calls on all",
+       "BM_SparseUpdatePasses", "BM_PlainVirtualUpdate", 0.5}};
   for (const char* chain : {"BM_ChainSetLocalPosition", "BM_ChainSetWorldPosition", "BM_ChainSetRotation"})
     ratios.push_back({std::string(chain) + " per node, depth 1,024 vs 1", std::string(chain) + "/1024",
                       std::string(chain) + "/1", 2.0, true});

@@ -18,6 +18,7 @@
 #include "engine/content/Asset.h"
 #include "engine/content/EventList.h"
 #include "engine/content/FieldTable.h"
+#include "engine/core/Behaviour.h"
 
 #include <deque>
 #include <functional>
@@ -68,7 +69,11 @@ class ComponentRegistry {
     static_assert(std::is_base_of_v<Component, T>, "Register<T> is for components; assets use RegisterAsset");
     TypeEntry& e = Add(typeid(T), TypeName(typeid(T)), TypeKind::Component, &FieldsOf<T>(), &IsA<T>);
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-      e.makeComponent = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+      e.makeComponent = [] {
+        auto c = std::make_unique<T>();
+        if constexpr (std::is_base_of_v<Behaviour, T>) engine::detail::MarkPasses(*c);
+        return std::unique_ptr<Component>(std::move(c));
+      };
     return e;
   }
   // The same, and `alias` as another name for it (the type's own name is accepted and adds nothing).

@@ -12,8 +12,13 @@
 
 namespace engine {
 
+class Behaviour;
 class Scene;
 class World;
+namespace detail {
+template <typename T>
+void MarkPasses(T& behaviour);  // engine/core/Behaviour.h
+}
 
 class GameObject final : public Object {
  public:
@@ -48,6 +53,7 @@ class GameObject final : public Object {
     static_assert(std::is_base_of_v<Component, T>);
     static_assert(!std::is_same_v<T, Transform>, "every object already has its Transform");
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    if constexpr (std::is_base_of_v<Behaviour, T>) detail::MarkPasses(*c);
     T& ref = *c;
     AddComponent(std::move(c));
     return ref;

@@ -171,51 +171,79 @@ void World::EndBatch() {
 }
 
 void World::AddLive(Behaviour& b) {
-  assert(b.activeIndex_ < 0 && "a behaviour is in the live list once");
-  b.activeIndex_ = static_cast<int>(live_.size());
-  live_.push_back(&b);
+  ++liveCount_;
+  for (int k = 0; k < kFramePassCount; ++k) {
+    if (!(b.passes_ & PassBit(static_cast<FramePass>(k)))) continue;
+    PassList& list = passes_[k];
+    assert(b.passSlot_[k] < 0 && "a behaviour is in a pass's list once");
+    b.passSlot_[k] = static_cast<int>(list.items.size());
+    list.items.push_back(&b);
+  }
 }
 
-// O(1): the slot is emptied; the list is compacted after each pass, or sooner once holes make up
+// O(1): the slots are emptied; each list is compacted after its pass, or sooner once holes make up
 // half of it (so that loading and unloading without frames keeps it bounded).
 void World::RemoveLive(Behaviour& b) {
-  if (b.activeIndex_ < 0) return;
-  assert(static_cast<size_t>(b.activeIndex_) < live_.size() && live_[static_cast<size_t>(b.activeIndex_)] == &b &&
-         "a live behaviour's slot holds it");
-  live_[static_cast<size_t>(b.activeIndex_)] = nullptr;
-  b.activeIndex_ = -1;
-  ++holes_;
-  if (iterating_ == 0 && holes_ * 2 > live_.size()) Compact();
+  --liveCount_;
+  for (int k = 0; k < kFramePassCount; ++k) {
+    const int slot = b.passSlot_[k];
+    if (slot < 0) continue;
+    PassList& list = passes_[k];
+    assert(static_cast<size_t>(slot) < list.items.size() && list.items[static_cast<size_t>(slot)] == &b &&
+           "a live behaviour's slot holds it");
+    list.items[static_cast<size_t>(slot)] = nullptr;
+    b.passSlot_[k] = -1;
+    ++list.holes;
+    if (iterating_ == 0 && list.holes * 2 > list.items.size()) Compact(static_cast<FramePass>(k));
+  }
 }
 
-void World::Compact() {
-  if (holes_ == 0) return;
+void World::Compact(FramePass pass) {
+  const int k = static_cast<int>(pass);
+  PassList& list = passes_[k];
+  if (list.holes == 0) return;
   size_t w = 0;
-  for (size_t r = 0; r < live_.size(); ++r)
-    if (Behaviour* b = live_[r]) {
-      b->activeIndex_ = static_cast<int>(w);
-      live_[w++] = b;
+  for (size_t r = 0; r < list.items.size(); ++r)
+    if (Behaviour* b = list.items[r]) {
+      b->passSlot_[k] = static_cast<int>(w);
+      list.items[w++] = b;
     }
-  assert(live_.size() - w == holes_ && "the hole count matches the empty slots");
-  live_.resize(w);
-  holes_ = 0;
-  CheckLiveList();
+  assert(list.items.size() - w == list.holes && "the hole count matches the empty slots");
+  list.items.resize(w);
+  list.holes = 0;
+  CheckPassList(pass);
 }
 
-void World::CheckLiveList() const {
+void World::CheckPassList([[maybe_unused]] FramePass pass) const {
 #ifndef NDEBUG
+  const int k = static_cast<int>(pass);
+  const PassList& list = passes_[k];
   size_t empty = 0;
-  for (size_t i = 0; i < live_.size(); ++i) {
-    const Behaviour* b = live_[i];
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    const Behaviour* b = list.items[i];
     if (!b) {
       ++empty;
       continue;
     }
-    assert(b->live_ && "every behaviour in the live list has run OnEnable");
-    assert(b->activeIndex_ == static_cast<int>(i) && "a live behaviour knows its slot");
+    assert(b->live_ && "every behaviour in a pass's list has run OnEnable");
+    assert((b->passes_ & PassBit(pass)) && "every behaviour in a pass's list overrides its callback");
+    assert(b->passSlot_[k] == static_cast<int>(i) && "a listed behaviour knows its slot");
   }
-  assert(empty == holes_ && "the hole count matches the empty slots");
+  assert(empty == list.holes && "the hole count matches the empty slots");
 #endif
+}
+
+// Behaviours enabled during the pass join its list after the end it read at the start, and are
+// called from the next pass on (they have not started yet in any case).
+template <typename F>
+void World::RunPass(FramePass pass, const char* name, F&& call) {
+  ++iterating_;
+  std::vector<Behaviour*>& items = passes_[static_cast<int>(pass)].items;
+  const size_t n = items.size();
+  for (size_t i = 0; i < n; ++i)
+    if (Behaviour* b = items[i]; b && b->started_) Call(*b, name, [&call, b] { call(*b); });
+  --iterating_;
+  Compact(pass);
 }
 
 void World::Forget(Behaviour& b) {
@@ -231,7 +259,7 @@ void World::Forget(Behaviour& b) {
   }
 }
 
-int World::liveBehaviourCount() const { return static_cast<int>(live_.size() - holes_); }
+int World::liveBehaviourCount() const { return liveCount_; }
 
 // ---------------------------------------------------------------- destruction
 
@@ -392,12 +420,7 @@ void World::RunFixedSteps() {
     fixedAccumulator_ -= step;
     time_.fixedTime += step;
     time_.inFixedStep = true;
-    ++iterating_;
-    const size_t n = live_.size();
-    for (size_t i = 0; i < n; ++i)
-      if (Behaviour* b = live_[i]; b && b->started_) Call(*b, "FixedUpdate", [b] { b->FixedUpdate(); });
-    --iterating_;
-    Compact();
+    RunPass(FramePass::FixedUpdate, "FixedUpdate", [](Behaviour& b) { b.FixedUpdate(); });
     for (auto& s : subsystems_) s->FixedStep(static_cast<float>(step));
     time_.inFixedStep = false;
   }
@@ -418,23 +441,13 @@ void World::RunStartPass() {
 }
 
 void World::RunUpdate() {
-  ++iterating_;
-  const size_t n = live_.size();
-  for (size_t i = 0; i < n; ++i)
-    if (Behaviour* b = live_[i]; b && b->started_) Call(*b, "Update", [b] { b->Update(); });
-  --iterating_;
-  Compact();
+  RunPass(FramePass::Update, "Update", [](Behaviour& b) { b.Update(); });
 }
 
 void World::RunRoutinesAndLate() {
   scheduler_.Resume();
   for (auto& s : subsystems_) s->AfterRoutines(time_.deltaTime);
-  ++iterating_;
-  const size_t n = live_.size();
-  for (size_t i = 0; i < n; ++i)
-    if (Behaviour* b = live_[i]; b && b->started_) Call(*b, "LateUpdate", [b] { b->LateUpdate(); });
-  --iterating_;
-  Compact();
+  RunPass(FramePass::LateUpdate, "LateUpdate", [](Behaviour& b) { b.LateUpdate(); });
 }
 
 void World::EndOfFrame() {

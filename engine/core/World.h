@@ -138,9 +138,13 @@ class World {
   void DoPendingLoad();
   void AddLive(Behaviour& b);
   void RemoveLive(Behaviour& b);
-  void Compact();
-  // Debug builds: every live slot holds a behaviour that knows that slot, and the hole count is right.
-  void CheckLiveList() const;
+  void Compact(FramePass pass);
+  // Calls the pass's callback on each listed behaviour that has started, guarded.
+  template <typename F>
+  void RunPass(FramePass pass, const char* name, F&& call);
+  // Debug builds: every slot of a pass's list holds a live behaviour of that pass that knows the
+  // slot, and the hole count is right.
+  void CheckPassList(FramePass pass) const;
   void Forget(Behaviour& b);
   template <typename F>
   void Call(Behaviour& b, const char* name, F&& f) {
@@ -163,10 +167,15 @@ class World {
   };
   std::optional<PendingLoad> pendingLoad_;
 
-  // Behaviours whose OnEnable ran, in that order; a removed one leaves a null slot (Behaviour's
-  // activeIndex_ is its slot), compacted after each pass.
-  std::vector<Behaviour*> live_;
-  size_t holes_ = 0;
+  // Per frame pass, the live behaviours (OnEnable ran) whose type overrides the pass's callback,
+  // in the order their OnEnable ran; a removed one leaves a null slot (Behaviour::passSlot_ is its
+  // slot), compacted after the pass, or sooner once holes make up half of the list.
+  struct PassList {
+    std::vector<Behaviour*> items;
+    size_t holes = 0;
+  };
+  PassList passes_[kFramePassCount];
+  int liveCount_ = 0;
   int iterating_ = 0;
   std::vector<Behaviour*> pendingStart_;  // for the next start pass; Behaviour::startSlot_ indexes it
   std::vector<Behaviour*> batch_;         // waiting for the open batch; Behaviour::batchSlot_ indexes it
