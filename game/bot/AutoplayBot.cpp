@@ -106,150 +106,166 @@ void AutoplayBot::BeforeFrame(engine::App& app) {
 }
 
 void AutoplayBot::Play(engine::App& app, double now) {
-  engine::World& world = app.world();
   switch (phase_) {
-    case Phase::FindLevel: {
-      if (bootMarker_) return;  // the boot scene hands over by itself
-      if (IsBootScene(world)) {
-        for (engine::GameObject* go : world.activeScene().GetRootGameObjects()) {
-          bootMarker_ = engine::Ref<engine::GameObject>(go);
-          break;
-        }
-        return;
-      }
-      scenePath_ = world.activeScene().path();
-      buildIndex_ = world.activeScene().buildIndex();
-      parts_ = GatherLevelParts(world);
-      if (const std::string missing = parts_.Missing(); !missing.empty())
-        throw engine::content::ContentError(
-            fmt::format("{}: --autoplay: this scene is not a level (it has no {})", scenePath_, missing));
-      playedLevel_ = parts_.levelHelper;
-      engine::log::info("autoplay: playing {} (build index {}) to {}", scenePath_, buildIndex_,
-                        goal_ == Goal::Win ? "win" : "lose");
-      startTap_ = now;
-      Enter(Phase::TapStart, now);
-      return;
-    }
-    case Phase::TapStart: {
-      if (!parts_.startMenu || StartMenuShowing(parts_)) {
-        // Anywhere on the screen's middle starts the level; a scene without the menu starts itself.
-        if (parts_.startMenu) {
-          const engine::Vector2 middle(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f);
-          Down(app, middle);
-          pendingUp_ = middle;
-        }
-        startTap_ = now;
-        Enter(Phase::Settle, now);
-      } else if (now - phaseStart_ > 5) {
-        GiveUp("the start menu did not show");
-      }
-      return;
-    }
-    case Phase::Settle: {
-      const bool menuGone = !parts_.startMenu || !parts_.startMenu->gameObject().activeInHierarchy();
-      if (engine::Camera* cam = engine::Camera::main()) {
-        // Counted from the level start on: the camera only sets off once the menu has gone.
-        const engine::Vector3 pos = cam->transform().position(), rot = cam->transform().eulerAngles();
-        const float dt = std::max(world.time().unscaledDeltaTime, 1e-4f);
-        const bool still = menuGone && Near(pos, cameraPos_, kStillSpeed * dt) && Near(rot, cameraRot_, kStillTurn * dt);
-        if (still) {
-          ++cameraStill_;
-          cameraStillFor_ += dt;
-        } else {
-          cameraStill_ = 0;
-          cameraStillFor_ = 0;
-        }
-        cameraPos_ = pos;
-        cameraRot_ = rot;
-      }
-      const bool settled = cameraStill_ >= kStillFrames && cameraStillFor_ >= kStillSeconds;
-      if (!menuGone || (!settled && now - phaseStart_ < 6)) return;
-      std::vector<engine::Vector3> heads, connectors;
-      for (const auto& h : parts_.heads)
-        if (h) heads.push_back(h->transform().position());
-      for (const auto& c : parts_.connectors)
-        if (c) connectors.push_back(c->transform().position());
-      const engine::Vector3 centre = LoadCentre(world, parts_);
-      plan_ = goal_ == Goal::Win ? WinPlacement(heads, connectors, centre) : LosePlacement(heads, connectors, centre);
-      if (plan_.empty()) {
-        GiveUp("no rope head can be put on a connector");
-        return;
-      }
-      for (const Pick& p : plan_)
-        engine::log::debug("autoplay: plan {} -> {}", parts_.heads[p.head]->gameObject().path(),
-                           parts_.connectors[p.connector]->gameObject().path());
-      pick_ = 0;
-      tries_ = 0;
-      step_ = DragStep::Pick;
-      stepStart_ = now;
-      Enter(Phase::Drag, now);
-      return;
-    }
+    case Phase::FindLevel: FindLevelFrame(app.world(), now); return;
+    case Phase::TapStart: TapStartFrame(app, now); return;
+    case Phase::Settle: SettleFrame(app.world(), now); return;
     case Phase::Drag: DragFrame(app, now); return;
-    case Phase::Tighten: {
-      engine::GameObject* button = VisibleFlyButton(parts_);
-      if (button && now - lastAttach_ >= kTightenSeconds) {
-        if (auto at = ScreenOfObject(world, *button)) {
-          Down(app, *at);  // and held until the level ends
-          Enter(Phase::Hold, now);
-          return;
-        }
-      }
-      if (now - phaseStart_ > kTightenSeconds + 5) GiveUp("the fly button did not show after the ropes were attached");
-      return;
-    }
-    case Phase::Hold: {
-      if (!playedLevel_->isFinished()) return;
-      outcome_ = Outcome{playedLevel_->isWon() ? Outcome::Kind::Win : Outcome::Kind::Lose, scenePath_, now};
-      Up(app, pointer_);
-      buttonStill_ = 0;
-      buttonStillFor_ = 0;
-      Enter(Phase::AwaitScreen, now);
-      return;
-    }
-    case Phase::AwaitScreen: {
-      engine::GameObject* button = VisibleFinishButton(parts_);
-      std::optional<engine::Vector2> at = button ? ScreenOfObject(world, *button) : std::nullopt;
-      if (at) {
-        const float dt = std::max(world.time().unscaledDeltaTime, 1e-4f);
-        if (std::abs(at->x - buttonAt_.x) < kStillPixels * dt && std::abs(at->y - buttonAt_.y) < kStillPixels * dt) {
-          ++buttonStill_;
-          buttonStillFor_ += dt;
-        } else {
-          buttonStill_ = 0;
-          buttonStillFor_ = 0;
-        }
-        buttonAt_ = *at;
-        if (buttonStill_ >= kStillFrames && buttonStillFor_ >= kStillSeconds) {
-          Down(app, *at);
-          pendingUp_ = *at;
-          Enter(Phase::AwaitNextScene, now);
-          return;
-        }
-      }
-      if (now - phaseStart_ > 15) GiveUp("no finish screen showed a button to press");
-      return;
-    }
-    case Phase::AwaitNextScene: {
-      if (playedLevel_ && now - phaseStart_ < 10) return;
-      if (playedLevel_) engine::log::warning("autoplay: the finish screen's button loaded no other scene");
-      const bool asked = outcome_ && (outcome_->kind == Outcome::Kind::Win) == (goal_ == Goal::Win);
-      if (asked) {
-        engine::log::info("autoplay: {}, as asked", outcome_->Describe());
-      } else {
-        engine::log::error("autoplay: asked to {} but {}", goal_ == Goal::Win ? "win" : "lose",
-                           outcome_ ? outcome_->Describe() : std::string("the level did not end"));
-        exitCode_ = 3;
-      }
-      if (asked && !playedLevel_ && static_cast<int>(outcomes_.size()) + 1 < levels_) {
-        NextLevel(now);
-        return;
-      }
-      phase_ = Phase::Done;
-      return;
-    }
+    case Phase::Tighten: TightenFrame(app, now); return;
+    case Phase::Hold: HoldFrame(app, now); return;
+    case Phase::AwaitScreen: AwaitScreenFrame(app, now); return;
+    case Phase::AwaitNextScene: AwaitNextSceneFrame(now); return;
     case Phase::Done: return;
   }
+}
+
+void AutoplayBot::FindLevelFrame(engine::World& world, double now) {
+  if (bootMarker_) return;  // the boot scene hands over by itself
+  if (IsBootScene(world)) {
+    for (engine::GameObject* go : world.activeScene().GetRootGameObjects()) {
+      bootMarker_ = engine::Ref<engine::GameObject>(go);
+      break;
+    }
+    return;
+  }
+  scenePath_ = world.activeScene().path();
+  buildIndex_ = world.activeScene().buildIndex();
+  parts_ = GatherLevelParts(world);
+  if (const std::string missing = parts_.Missing(); !missing.empty())
+    throw engine::content::ContentError(
+        fmt::format("{}: --autoplay: this scene is not a level (it has no {})", scenePath_, missing));
+  playedLevel_ = parts_.levelHelper;
+  engine::log::info("autoplay: playing {} (build index {}) to {}", scenePath_, buildIndex_,
+                    goal_ == Goal::Win ? "win" : "lose");
+  startTap_ = now;
+  Enter(Phase::TapStart, now);
+}
+
+void AutoplayBot::TapStartFrame(engine::App& app, double now) {
+  if (!parts_.startMenu || StartMenuShowing(parts_)) {
+    // Anywhere on the screen's middle starts the level; a scene without the menu starts itself.
+    if (parts_.startMenu) {
+      const engine::Vector2 middle(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f);
+      Down(app, middle);
+      pendingUp_ = middle;
+    }
+    startTap_ = now;
+    Enter(Phase::Settle, now);
+  } else if (now - phaseStart_ > 5) {
+    GiveUp("the start menu did not show");
+  }
+}
+
+void AutoplayBot::SettleFrame(engine::World& world, double now) {
+  const bool menuGone = !parts_.startMenu || !parts_.startMenu->gameObject().activeInHierarchy();
+  const bool settled = CameraSettled(world, menuGone);
+  if (!menuGone || (!settled && now - phaseStart_ < 6)) return;
+  if (!PlanDrops(world)) {
+    GiveUp("no rope head can be put on a connector");
+    return;
+  }
+  pick_ = 0;
+  tries_ = 0;
+  step_ = DragStep::Pick;
+  stepStart_ = now;
+  Enter(Phase::Drag, now);
+}
+
+bool AutoplayBot::CameraSettled(engine::World& world, bool menuGone) {
+  if (engine::Camera* cam = engine::Camera::main()) {
+    // Counted from the level start on: the camera only sets off once the menu has gone.
+    const engine::Vector3 pos = cam->transform().position(), rot = cam->transform().eulerAngles();
+    const float dt = std::max(world.time().unscaledDeltaTime, 1e-4f);
+    const bool still = menuGone && Near(pos, cameraPos_, kStillSpeed * dt) && Near(rot, cameraRot_, kStillTurn * dt);
+    if (still) {
+      ++cameraStill_;
+      cameraStillFor_ += dt;
+    } else {
+      cameraStill_ = 0;
+      cameraStillFor_ = 0;
+    }
+    cameraPos_ = pos;
+    cameraRot_ = rot;
+  }
+  return cameraStill_ >= kStillFrames && cameraStillFor_ >= kStillSeconds;
+}
+
+bool AutoplayBot::PlanDrops(engine::World& world) {
+  std::vector<engine::Vector3> heads, connectors;
+  for (const auto& h : parts_.heads)
+    if (h) heads.push_back(h->transform().position());
+  for (const auto& c : parts_.connectors)
+    if (c) connectors.push_back(c->transform().position());
+  const engine::Vector3 centre = LoadCentre(world, parts_);
+  plan_ = goal_ == Goal::Win ? WinPlacement(heads, connectors, centre) : LosePlacement(heads, connectors, centre);
+  if (plan_.empty()) return false;
+  for (const Pick& p : plan_)
+    engine::log::debug("autoplay: plan {} -> {}", parts_.heads[p.head]->gameObject().path(),
+                       parts_.connectors[p.connector]->gameObject().path());
+  return true;
+}
+
+void AutoplayBot::TightenFrame(engine::App& app, double now) {
+  engine::GameObject* button = VisibleFlyButton(parts_);
+  if (button && now - lastAttach_ >= kTightenSeconds) {
+    if (auto at = ScreenOfObject(app.world(), *button)) {
+      Down(app, *at);  // and held until the level ends
+      Enter(Phase::Hold, now);
+      return;
+    }
+  }
+  if (now - phaseStart_ > kTightenSeconds + 5) GiveUp("the fly button did not show after the ropes were attached");
+}
+
+void AutoplayBot::HoldFrame(engine::App& app, double now) {
+  if (!playedLevel_->isFinished()) return;
+  outcome_ = Outcome{playedLevel_->isWon() ? Outcome::Kind::Win : Outcome::Kind::Lose, scenePath_, now};
+  Up(app, pointer_);
+  buttonStill_ = 0;
+  buttonStillFor_ = 0;
+  Enter(Phase::AwaitScreen, now);
+}
+
+void AutoplayBot::AwaitScreenFrame(engine::App& app, double now) {
+  engine::World& world = app.world();
+  engine::GameObject* button = VisibleFinishButton(parts_);
+  std::optional<engine::Vector2> at = button ? ScreenOfObject(world, *button) : std::nullopt;
+  if (at) {
+    const float dt = std::max(world.time().unscaledDeltaTime, 1e-4f);
+    if (std::abs(at->x - buttonAt_.x) < kStillPixels * dt && std::abs(at->y - buttonAt_.y) < kStillPixels * dt) {
+      ++buttonStill_;
+      buttonStillFor_ += dt;
+    } else {
+      buttonStill_ = 0;
+      buttonStillFor_ = 0;
+    }
+    buttonAt_ = *at;
+    if (buttonStill_ >= kStillFrames && buttonStillFor_ >= kStillSeconds) {
+      Down(app, *at);
+      pendingUp_ = *at;
+      Enter(Phase::AwaitNextScene, now);
+      return;
+    }
+  }
+  if (now - phaseStart_ > 15) GiveUp("no finish screen showed a button to press");
+}
+
+void AutoplayBot::AwaitNextSceneFrame(double now) {
+  if (playedLevel_ && now - phaseStart_ < 10) return;
+  if (playedLevel_) engine::log::warning("autoplay: the finish screen's button loaded no other scene");
+  const bool asked = outcome_ && (outcome_->kind == Outcome::Kind::Win) == (goal_ == Goal::Win);
+  if (asked) {
+    engine::log::info("autoplay: {}, as asked", outcome_->Describe());
+  } else {
+    engine::log::error("autoplay: asked to {} but {}", goal_ == Goal::Win ? "win" : "lose",
+                       outcome_ ? outcome_->Describe() : std::string("the level did not end"));
+    exitCode_ = 3;
+  }
+  if (asked && !playedLevel_ && static_cast<int>(outcomes_.size()) + 1 < levels_) {
+    NextLevel(now);
+    return;
+  }
+  phase_ = Phase::Done;
 }
 
 void AutoplayBot::NextLevel(double now) {

@@ -52,8 +52,19 @@ class AutoplayBot : public engine::AppDriver {
   enum class Phase { FindLevel, TapStart, Settle, Drag, Tighten, Hold, AwaitScreen, AwaitNextScene, Done };
   enum class DragStep { Pick, CheckPick, Lift, Move, Hover, Dropped, Recover };
 
+  // One frame of the bot: the frame of the phase it is in.
   void Play(engine::App& app, double now);
+  // The phases' frames, in the order a level goes through them.
+  void FindLevelFrame(engine::World& world, double now);     // wait out the boot scene, gather the level
+  void TapStartFrame(engine::App& app, double now);          // tap the start menu away
+  void SettleFrame(engine::World& world, double now);        // wait for the camera, then plan the drops
+  bool CameraSettled(engine::World& world, bool menuGone);   // counts the camera's still frames
+  bool PlanDrops(engine::World& world);                      // false: nothing can be placed
   void DragFrame(engine::App& app, double now);
+  void TightenFrame(engine::App& app, double now);           // press and hold the fly button
+  void HoldFrame(engine::App& app, double now);              // until the level ends
+  void AwaitScreenFrame(engine::App& app, double now);       // press the finish screen's button
+  void AwaitNextSceneFrame(double now);                      // judge the outcome, go on or stop
   // One pointer event through the app's input path, as a finger's would come.
   void Feed(engine::App& app, engine::InputEvent::Kind kind, const engine::Vector2& at);
   void Down(engine::App& app, const engine::Vector2& at);
