@@ -208,7 +208,13 @@ class PhysicsScene {
   void Invalidate(BodyRecord& rec);
   void BuildBody(BodyRecord& rec);
   void DropConstraint(JointRecord& rec);
+  // Builds a dirty joint's constraint, in phases: which bodies it joins, where its frames sit on
+  // them (once, while they stay valid), then the constraint itself.
   void BuildJoint(JointRecord& rec);
+  struct JointEnds;
+  bool FindJointEnds(JointRecord& rec, JointEnds& ends);
+  void PlaceJointFrames(JointRecord& rec, const JointEnds& ends);
+  void AddJointConstraint(JointRecord& rec, const JointEnds& ends);
   void DirtyJointsOf(BodyRecord* rec);
   void SortWriteOrder();
   void WarnIfNestedWithoutJoint(BodyRecord& b);

@@ -376,85 +376,109 @@ void PhysicsScene::DirtyJointsOf(BodyRecord* body) {
     if (j->own == body || j->connected == body) DropConstraint(*j);
 }
 
+// The two ends of a joint: its own body, and the connected body or the world.
+struct PhysicsScene::JointEnds {
+  Rigidbody* ownRb = nullptr;
+  BodyRecord* own = nullptr;
+  Rigidbody* connectedRb = nullptr;
+  BodyRecord* connected = nullptr;  // nullptr when toWorld
+  bool toWorld = false;
+};
+
 void PhysicsScene::BuildJoint(JointRecord& rec) {
   rec.dirty = false;
   if (rec.broken) return;
+  JointEnds ends;
+  if (!FindJointEnds(rec, ends)) return;
+  if (rec.framesValid && rec.connectedToWorld != ends.toWorld) rec.framesValid = false;
+  if (!rec.framesValid) PlaceJointFrames(rec, ends);
+  AddJointConstraint(rec, ends);
+}
+
+// False while a body it needs is missing or not in the world yet (warned once where that is a
+// mistake); a joint without a connected body, or connected to its own, holds to the world.
+bool PhysicsScene::FindJointEnds(JointRecord& rec, JointEnds& ends) {
   Joint& joint = *rec.joint;
   GameObject& go = joint.gameObject();
-  Rigidbody* ownRb = go.GetComponent<Rigidbody>();
-  BodyRecord* own = ownRb && ownRb->scene_ == this ? ownRb->record_ : nullptr;
-  if (!own) {
+  ends.ownRb = go.GetComponent<Rigidbody>();
+  ends.own = ends.ownRb && ends.ownRb->scene_ == this ? ends.ownRb->record_ : nullptr;
+  if (!ends.own) {
     if (!rec.warnedNoBody)
       log::warning("{}: {} needs a Rigidbody on its object; it holds nothing until there is one", go.path(), ShortName(joint));
     rec.warnedNoBody = true;
-    return;
+    return false;
   }
   rec.warnedNoBody = false;
-  if (!own->body || !own->inWorld) return;
+  if (!ends.own->body || !ends.own->inWorld) return false;
   Rigidbody* connRb = joint.connectedBody_.get();
-  BodyRecord* conn = nullptr;
-  bool toWorld = false;
+  ends.connectedRb = connRb;
   if (!connRb) {
     if (!rec.warnedNoConnected)
       log::warning("{}: {} has no connected body; it is connected to the world where it is", go.path(), ShortName(joint));
     rec.warnedNoConnected = true;
-    toWorld = true;
-  } else if (connRb == ownRb) {
+    ends.toWorld = true;
+  } else if (connRb == ends.ownRb) {
     if (!rec.warnedSelf)
       log::warning("{}: {} is connected to its own Rigidbody; it is connected to the world instead", go.path(), ShortName(joint));
     rec.warnedSelf = true;
-    toWorld = true;
+    ends.toWorld = true;
   } else {
-    if (connRb->scene_ != this || !connRb->record_ || !connRb->record_->body || !connRb->record_->inWorld) return;
-    conn = connRb->record_;
+    if (connRb->scene_ != this || !connRb->record_ || !connRb->record_->body || !connRb->record_->inWorld) return false;
+    ends.connected = connRb->record_;
   }
-  if (rec.framesValid && rec.connectedToWorld != toWorld) rec.framesValid = false;
+  return true;
+}
 
-  if (!rec.framesValid) {
-    Transform& t = joint.transform();
-    Quaternion r = t.rotation();
-    Vector3 anchorW = t.TransformPoint(joint.anchor_);
-    Vector3 axisW = r * joint.axis_;
-    if (!(glm::length(axisW) > 1e-6f) || !FiniteV(axisW)) {
-      if (!rec.warnedAxis) log::warning("{}: {} has a zero axis; using the object's X axis", go.path(), ShortName(joint));
-      rec.warnedAxis = true;
-      axisW = r * Vector3(1, 0, 0);
-    }
-    axisW = glm::normalize(axisW);
-    Vector3 secondary = AnyPerpendicular(axisW);
-    if (auto* cj = dynamic_cast<CharacterJoint*>(&joint)) {
-      Vector3 s = r * cj->swingAxis();
-      s -= axisW * glm::dot(s, axisW);
-      if (glm::length(s) > 1e-4f) secondary = glm::normalize(s);
-    }
-    btMatrix3x3 basis = dynamic_cast<HingeJoint*>(&joint)
-                            ? Columns(secondary, glm::cross(axisW, secondary), axisW)
-                            : Columns(axisW, secondary, glm::cross(axisW, secondary));
-    btTransform W(basis, ToBt(anchorW));
-    rec.ownFrame = ObjectPose(own->rb->transform()).inverse() * W;
-    if (toWorld) {
-      if (joint.autoConfigure_)
-        joint.connectedAnchor_ = anchorW;
-      else
-        W.setOrigin(ToBt(joint.connectedAnchor_));
-      rec.connFrame = W;
-    } else {
-      Transform& ct = connRb->transform();
-      if (joint.autoConfigure_)
-        joint.connectedAnchor_ = ct.InverseTransformPoint(anchorW);
-      else
-        W.setOrigin(ToBt(ct.TransformPoint(joint.connectedAnchor_)));
-      rec.connFrame = ObjectPose(ct).inverse() * W;
-    }
-    rec.framesValid = true;
-    rec.connectedToWorld = toWorld;
+// The joint's frame in world space (at its anchor; the hinge's axis as the frame's Z, the others'
+// as its X), kept in each body's object frame; with autoConfigure the connected anchor is taken
+// from where the joint is now.
+void PhysicsScene::PlaceJointFrames(JointRecord& rec, const JointEnds& ends) {
+  Joint& joint = *rec.joint;
+  Transform& t = joint.transform();
+  Quaternion r = t.rotation();
+  Vector3 anchorW = t.TransformPoint(joint.anchor_);
+  Vector3 axisW = r * joint.axis_;
+  if (!(glm::length(axisW) > 1e-6f) || !FiniteV(axisW)) {
+    if (!rec.warnedAxis)
+      log::warning("{}: {} has a zero axis; using the object's X axis", joint.gameObject().path(), ShortName(joint));
+    rec.warnedAxis = true;
+    axisW = r * Vector3(1, 0, 0);
   }
+  axisW = glm::normalize(axisW);
+  Vector3 secondary = AnyPerpendicular(axisW);
+  if (auto* cj = dynamic_cast<CharacterJoint*>(&joint)) {
+    Vector3 s = r * cj->swingAxis();
+    s -= axisW * glm::dot(s, axisW);
+    if (glm::length(s) > 1e-4f) secondary = glm::normalize(s);
+  }
+  btMatrix3x3 basis = dynamic_cast<HingeJoint*>(&joint)
+                          ? Columns(secondary, glm::cross(axisW, secondary), axisW)
+                          : Columns(axisW, secondary, glm::cross(axisW, secondary));
+  btTransform W(basis, ToBt(anchorW));
+  rec.ownFrame = ObjectPose(ends.own->rb->transform()).inverse() * W;
+  if (ends.toWorld) {
+    if (joint.autoConfigure_)
+      joint.connectedAnchor_ = anchorW;
+    else
+      W.setOrigin(ToBt(joint.connectedAnchor_));
+    rec.connFrame = W;
+  } else {
+    Transform& ct = ends.connectedRb->transform();
+    if (joint.autoConfigure_)
+      joint.connectedAnchor_ = ct.InverseTransformPoint(anchorW);
+    else
+      W.setOrigin(ToBt(ct.TransformPoint(joint.connectedAnchor_)));
+    rec.connFrame = ObjectPose(ct).inverse() * W;
+  }
+  rec.framesValid = true;
+  rec.connectedToWorld = ends.toWorld;
+}
 
-  btTransform frameB = own->principal.inverse() * rec.ownFrame;
-  btTransform frameA = toWorld ? rec.connFrame : conn->principal.inverse() * rec.connFrame;
-  btRigidBody& rbA = toWorld ? btTypedConstraint::getFixedBody() : *conn->body;
-  btRigidBody& rbB = *own->body;
-  std::unique_ptr<btTypedConstraint> c;
+namespace {
+
+// The Bullet constraint of a joint's kind between its frames (A the connected end, B its own).
+std::unique_ptr<btTypedConstraint> MakeConstraint(Joint& joint, btRigidBody& rbA, btRigidBody& rbB,
+                                                  const btTransform& frameA, const btTransform& frameB) {
   if (auto* hj = dynamic_cast<HingeJoint*>(&joint)) {
     auto h = std::make_unique<btHingeConstraint>(rbA, rbB, frameA, frameB, false);
     if (hj->useLimits()) {
@@ -465,8 +489,9 @@ void PhysicsScene::BuildJoint(JointRecord& rec) {
     } else {
       h->setLimit(1.f, -1.f);
     }
-    c = std::move(h);
-  } else if (auto* cj = dynamic_cast<CharacterJoint*>(&joint)) {
+    return h;
+  }
+  if (auto* cj = dynamic_cast<CharacterJoint*>(&joint)) {
     auto d = std::make_unique<btGeneric6DofSpring2Constraint>(rbA, rbB, frameA, frameB, RO_XYZ);
     d->setLinearLowerLimit(btVector3(0, 0, 0));
     d->setLinearUpperLimit(btVector3(0, 0, 0));
@@ -476,18 +501,30 @@ void PhysicsScene::BuildJoint(JointRecord& rec) {
     float s2 = std::clamp(std::abs(cj->swing2Limit()), 0.f, 85.f);
     d->setAngularLowerLimit(btVector3(lo, -s1, -s2) * math::Deg2Rad);
     d->setAngularUpperLimit(btVector3(hi, s1, s2) * math::Deg2Rad);
-    c = std::move(d);
-  } else {
-    c = std::make_unique<btFixedConstraint>(rbA, rbB, frameA, frameB);
+    return d;
   }
+  return std::make_unique<btFixedConstraint>(rbA, rbB, frameA, frameB);
+}
+
+}  // namespace
+
+// The frames from the bodies' object frames into their principal frames, the constraint, its break
+// threshold (a force over one substep), and into the world.
+void PhysicsScene::AddJointConstraint(JointRecord& rec, const JointEnds& ends) {
+  Joint& joint = *rec.joint;
+  btTransform frameB = ends.own->principal.inverse() * rec.ownFrame;
+  btTransform frameA = ends.toWorld ? rec.connFrame : ends.connected->principal.inverse() * rec.connFrame;
+  btRigidBody& rbA = ends.toWorld ? btTypedConstraint::getFixedBody() : *ends.connected->body;
+  btRigidBody& rbB = *ends.own->body;
+  std::unique_ptr<btTypedConstraint> c = MakeConstraint(joint, rbA, rbB, frameA, frameB);
   if (std::isfinite(joint.breakForce_)) {
     float h = lastDt_ / static_cast<float>(owner_.substeps());
     c->setBreakingImpulseThreshold(std::max(0.f, joint.breakForce_) * h);
   }
   world_->addConstraint(c.get(), !joint.enableCollision_);
   rec.constraint = std::move(c);
-  rec.own = own;
-  rec.connected = conn;
+  rec.own = ends.own;
+  rec.connected = ends.connected;
 }
 
 // A dynamic body below another dynamic body moves on its own; without a joint between them that is
