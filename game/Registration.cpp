@@ -1,6 +1,7 @@
 #include "game/Registration.h"
 
 #include "engine/content/Registry.h"
+#include "game/audio/GameSounds.h"
 #include "game/camera/CameraRegistration.h"
 #include "game/celebration/CelebrationRegistration.h"
 #include "game/configs/ConfigsRegistration.h"
@@ -27,6 +28,7 @@ void RegisterGameTypes() {
   RegisterUiTypes();
   RegisterTutorialTypes();
   RegisterCelebrationTypes();
+  Scripts::Audio::RegisterAudioTypes();
 }
 
 }  // namespace Project

@@ -32,6 +32,7 @@ void RegisterEngineTypes() {
   physics::RegisterPhysicsTypes();
   rope::RegisterRopeTypes();
   ui::RegisterUiTypes();
+  audio::RegisterAudioTypes();
 }
 
 App::App(AppOptions options) : options_(std::move(options)) {
@@ -42,6 +43,12 @@ App::App(AppOptions options) : options_(std::move(options)) {
 }
 
 App::~App() {
+  if (world_)
+    if (auto* a = world_->GetSubsystem<audio::AudioSystem>()) {
+      a->RemoveSink(audioOut_.get());
+      a->RemoveSink(audioDevice_.get());
+    }
+  audioDevice_.reset();
   window_.reset();
   Input::SetCurrent(nullptr);
   world_.reset();
@@ -63,6 +70,11 @@ void App::Start() {
         options_.input);
   }
   if (!options_.record.empty()) recorder_.emplace();
+  if (!options_.audioOut.empty()) {
+    audioOut_ = std::make_unique<audio::WavFileSink>();
+    std::string why;
+    if (!audioOut_->Open(options_.audioOut, why)) throw std::runtime_error("--audio-out: " + why);
+  }
 
   world_ = std::make_unique<World>(content::LoadProjectSettings());
   Screen::SetMaxAspect(world_->settings().screenMaxAspect);
@@ -71,6 +83,12 @@ void App::Start() {
   physics::Install(*world_);
   rope::Install(*world_);
   ui::Install(*world_);  // the UI event system: step 4, before Update
+  audio::Install(*world_);
+  if (auto* a = world_->GetSubsystem<audio::AudioSystem>()) {
+    if (audioOut_) a->AddSink(audioOut_.get());
+    if (window_ && !options_.headless) audioDevice_ = window_->OpenAudioDevice();
+    if (audioDevice_) a->AddSink(audioDevice_.get());
+  }
   content::InstallSceneBuilder(*world_);
   Input::SetCurrent(&input_);
 
@@ -298,6 +316,10 @@ void App::Finish() {
                  world_->time().time, options_.screenshotAt);
   for (auto& driver : drivers_) driver->AtEnd(*this);
   if (recorder_) recorder_->Save(options_.record);
+  if (audioOut_) {
+    std::string why;
+    if (!audioOut_->Close(why)) throw std::runtime_error("--audio-out: " + why);
+  }
   if (!options_.dump.empty()) {
     nlohmann::json dump = content::DumpScene(*world_);
     dump["prefs"] = PlayerPrefs::ToJson();

@@ -2,6 +2,7 @@
 // The frame loop around a World: command-line options, content, input (scripted or from a
 // window), the data directory, the run's limits, and what is written at exit (--dump, --record).
 #include "engine/app/Options.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/app/Window.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
@@ -113,6 +114,9 @@ class App {
   bool screenshotDone_ = false;
   bool screenshotFailed_ = false;  // SaveScreenshot said no (it logged why)
   std::optional<std::chrono::steady_clock::time_point> lastFrame_;
+  // Sound: the --audio-out file and the window's device, fed by the world's audio system.
+  std::unique_ptr<audio::WavFileSink> audioOut_;
+  std::unique_ptr<audio::AudioSink> audioDevice_;
   RandomGenerator frameTimes_;  // --dt-jitter's own draws: the game's generator stays untouched
   std::vector<std::unique_ptr<AppDriver>> drivers_;
   std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();

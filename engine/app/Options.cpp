@@ -70,6 +70,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
   cli.add_option("--record", o.record, "Write this run's input to FILE");
   cli.add_option("--dump", o.dump, "At exit, write the scene as JSON to FILE");
   cli.add_option("--screenshot", o.screenshot, "Write a PNG of the frame at game time --at");
+  cli.add_option("--audio-out", o.audioOut,
+                 "Write what the audio listener hears to FILE.wav (16-bit stereo, 48 kHz), headless or in a "
+                 "window");
   cli.add_option("--at", o.screenshotAt, "Game time of the screenshot in seconds")->check(NonNegative());
   cli.add_option("--seed", o.seed, "Seed of the shared random generator");
   cli.add_option("--log-level", o.logLevel, "debug, info, warning, error or off")

@@ -23,6 +23,7 @@ struct AppOptions {
   std::string dump;               // where to write the scene as JSON at exit
   std::string screenshot;
   double screenshotAt = 0.0;
+  std::string audioOut;           // where to write the run's mix as a WAV file
   std::uint64_t seed = 1;
   std::string logLevel = "info";
   int screenWidth = 1080;

@@ -12,6 +12,7 @@
 // is active again. The App itself releases what is held when the pause begins (InputFeed::
 // ReleaseAll), so a window only reports the change; the game sees that release in the first frame
 // after the pause.
+#include "engine/audio/AudioSystem.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputState.h"
 #include "engine/input/KeyCode.h"
@@ -110,6 +111,9 @@ class AppWindow {
     (void)timeoutSeconds;
     PumpEvents(feed);
   }
+  // The platform's sound output for the mix (engine/audio), or nullptr where there is none: the
+  // game then plays silent, its sources still advancing.
+  virtual std::unique_ptr<audio::AudioSink> OpenAudioDevice() { return nullptr; }
 };
 
 // Opens what the request asks for; nullptr with `why` set when it cannot (no display, no GL).

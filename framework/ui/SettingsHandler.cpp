@@ -1,5 +1,6 @@
 #include "framework/ui/SettingsHandler.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/PlayerPrefs.h"
@@ -15,6 +16,7 @@ using Template::Scripts::UI::StartMenu::StartMenu;
 using Template::Scripts::UI::WinLose::FinishLevelHandler;
 
 const std::string SettingsHandler::HapticId = "Haptic";
+const std::string SettingsHandler::SoundId = "Sound";
 
 const engine::content::FieldTable& SettingsHandler::Fields() {
   using engine::content::Field;
@@ -25,6 +27,8 @@ const engine::content::FieldTable& SettingsHandler::Fields() {
                                    Field("_root", &SettingsHandler::_root),
                                    Field("_hapticOn", &SettingsHandler::_hapticOn),
                                    Field("_hapticOff", &SettingsHandler::_hapticOff),
+                                   Field("_soundOn", &SettingsHandler::_soundOn),
+                                   Field("_soundOff", &SettingsHandler::_soundOff),
                                });
   return table;
 }
@@ -33,7 +37,17 @@ bool SettingsHandler::IsHaptic() { return engine::PlayerPrefs::GetInt(HapticId, 
 
 void SettingsHandler::SetIsHaptic(bool value) { engine::PlayerPrefs::SetInt(HapticId, value ? 1 : 0); }
 
+bool SettingsHandler::IsSound() { return engine::PlayerPrefs::GetInt(SoundId, 1) != 0; }
+
+void SettingsHandler::SetIsSound(bool value) {
+  engine::PlayerPrefs::SetInt(SoundId, value ? 1 : 0);
+  ApplySound();
+}
+
+void SettingsHandler::ApplySound() { engine::AudioListener::SetVolume(IsSound() ? 1.f : 0.f); }
+
 void SettingsHandler::OnSyncStart() {
+  ApplySound();
   CloseView();
   UpdateView();
   if (_root) _root->SetActive(false);
@@ -63,6 +77,9 @@ void SettingsHandler::UpdateView() {
   const bool on = IsHaptic();
   if (_hapticOn) _hapticOn->SetActive(!on);
   if (_hapticOff) _hapticOff->SetActive(on);
+  const bool sound = IsSound();
+  if (_soundOn) _soundOn->SetActive(!sound);
+  if (_soundOff) _soundOff->SetActive(sound);
 }
 
 void SettingsHandler::OnEnableHaptic() {
@@ -72,6 +89,16 @@ void SettingsHandler::OnEnableHaptic() {
 
 void SettingsHandler::OnDisableHaptic() {
   SetIsHaptic(false);
+  UpdateView();
+}
+
+void SettingsHandler::OnEnableSound() {
+  SetIsSound(true);
+  UpdateView();
+}
+
+void SettingsHandler::OnDisableSound() {
+  SetIsSound(false);
   UpdateView();
 }
 

@@ -8,6 +8,10 @@
 // default). OnEnableHaptic stores 1, OnDisableHaptic 0; _hapticOn (the control that switches
 // haptics on) is shown while they are off, _hapticOff while they are on.
 //
+// "Sound" is read and written the same way (OnEnableSound, OnDisableSound, _soundOn, _soundOff);
+// ApplySound() sets the audio listener's volume from it (0 while off: the sounds go on silently,
+// so switching back on joins them where they are).
+//
 // The privacy policy opens _url in the browser through the platform, which accepts only http and
 // https addresses; an empty or refused address is reported with a warning naming the object and
 // nothing opens.
@@ -34,10 +38,16 @@ class SettingsHandler : public Template::Scripts::DI::InjectedMono {
   static const std::string HapticId;
   static bool IsHaptic();
   static void SetIsHaptic(bool value);
+  static const std::string SoundId;
+  static bool IsSound();
+  static void SetIsSound(bool value);
+  static void ApplySound();
 
   void OpenView();
   void OnEnableHaptic();
   void OnDisableHaptic();
+  void OnEnableSound();
+  void OnDisableSound();
   void OpenPrivacyPolicy();
 
   bool isOpen() const { return _isOpen; }
@@ -55,6 +65,8 @@ class SettingsHandler : public Template::Scripts::DI::InjectedMono {
   engine::Ref<engine::GameObject> _root;
   engine::Ref<engine::GameObject> _hapticOn;
   engine::Ref<engine::GameObject> _hapticOff;
+  engine::Ref<engine::GameObject> _soundOn;
+  engine::Ref<engine::GameObject> _soundOff;
   bool _isOpen = false;
 };
 

@@ -40,6 +40,8 @@ void RegisterUiTypes() {
   r.Method<SettingsHandler>("OpenView", &SettingsHandler::OpenView);
   r.Method<SettingsHandler>("OnEnableHaptic", &SettingsHandler::OnEnableHaptic);
   r.Method<SettingsHandler>("OnDisableHaptic", &SettingsHandler::OnDisableHaptic);
+  r.Method<SettingsHandler>("OnEnableSound", &SettingsHandler::OnEnableSound);
+  r.Method<SettingsHandler>("OnDisableSound", &SettingsHandler::OnDisableSound);
   r.Method<SettingsHandler>("OpenPrivacyPolicy", &SettingsHandler::OpenPrivacyPolicy);
 
   r.Register<Tutorial::ClickTutoralUi>();

@@ -39,6 +39,8 @@ class Stretcher : public Template::Scripts::DI::InjectedMono {
   bool isShaking() const { return _routine.IsRunning(); }
   // The impulse of a push per physics step.
   float force() const { return _force; }
+  // Seconds left of the push under way (0 when none); it jumps up when a new push starts.
+  float pushRemaining() const { return _pushRemaining; }
   // The rope attachments fastened to it by OnStartFly.
   const std::vector<engine::Ref<engine::ParticleAttachment>>& fastened() const { return _fastened; }
 
