@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "framework/di/InjectedMono.h"
 #include "framework/di/LateRef.h"
+#include "framework/di/SceneConfigs.h"
 
 #include <optional>
 #include <typeindex>
@@ -16,9 +17,11 @@ namespace {
 using engine::content::FieldInfo;
 using engine::content::Marker;
 
-// The exact type an In field takes; nullopt for a late field whose class is not registered.
+// The exact type an In field takes: its declared type, or the class a layer above bound to it;
+// nullopt for a late field whose class is not registered.
 std::optional<std::type_index> ExactType(const FieldInfo& f) {
   if (detail::LateTypeName(f.elementType)) return detail::ResolveLateType(f.elementType);
+  if (std::optional<std::type_index> bound = BoundInjectedType(f.elementType)) return bound;
   return f.elementType;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "framework/di/Markers.h"
 #include "framework/di/MonoDI.h"
+#include "framework/di/SceneConfigs.h"
 #include "framework/levels/SceneProgression.h"
 #include "framework/runtime/WaitSystem.h"
 #include "framework/signals/SignalBus.h"
@@ -16,7 +17,7 @@ const engine::content::FieldTable& InjectedMono::Fields() {
       Field("SignalBus", &InjectedMono::SignalBus, In),
       Field("SceneProgression", &InjectedMono::SceneProgression, In),
       Field("WaitSystem", &InjectedMono::WaitSystem, In),
-      LateField("SystemConfigs", "Project::Scripts::System::SystemConfigs", &InjectedMono::SystemConfigs, In),
+      Field("SystemConfigs", &InjectedMono::SystemConfigs, In),
   });
   return table;
 }

@@ -12,13 +12,12 @@
 // A scene without a container: the behaviour logs one error naming its object and stays uninjected;
 // its stages never run.
 //
-// The four fields below are marked In. SystemConfigs belongs to the game (a layer above), so it is a
-// LateRef matched by the exact type registered as "Project::Scripts::System::SystemConfigs" (see
-// LateRef.h); in game code it reads like any Ref.
+// The four fields below are marked In. SystemConfigs is the scene's configuration holder, whose
+// class the game derives from SceneConfigs and binds to it (SceneConfigs.h), so the field takes
+// exactly that class; the game reads it through its own accessor (System::ConfigsOf).
 #include "engine/content/FieldTable.h"
 #include "engine/core/Behaviour.h"
 #include "engine/routine/Routine.h"
-#include "framework/di/LateRef.h"
 
 namespace Template::Scripts::Signal {
 class SignalBus;
@@ -29,13 +28,10 @@ class SceneProgression;
 namespace Template::Scripts::RuntimeUtils {
 class WaitSystem;
 }
-namespace Project::Scripts::System {
-class SystemConfigs;
-}
-
 namespace Template::Scripts::DI {
 
 class MonoDI;
+class SceneConfigs;
 
 class InjectedMono : public engine::Behaviour {
  public:
@@ -44,7 +40,7 @@ class InjectedMono : public engine::Behaviour {
   engine::Ref<Template::Scripts::Signal::SignalBus> SignalBus;
   engine::Ref<Template::Scripts::Levels::SceneProgression> SceneProgression;
   engine::Ref<Template::Scripts::RuntimeUtils::WaitSystem> WaitSystem;
-  LateRef<Project::Scripts::System::SystemConfigs> SystemConfigs;
+  engine::Ref<SceneConfigs> SystemConfigs;
 
   // OnSyncAfterStart(), then starts OnSyncLastCallRoutine() on this behaviour. An exception from a
   // stage is logged naming the behaviour and the stage; the next stage still runs.

@@ -26,8 +26,12 @@ void WarnOnce(bool& warned, const Template::Scripts::DI::InjectedMono& reader, c
 }
 }  // namespace
 
+SystemConfigs* ConfigsOf(const Template::Scripts::DI::InjectedMono& reader) {
+  return dynamic_cast<SystemConfigs*>(reader.SystemConfigs.get());
+}
+
 const Configs::SObjects::GeneralConfigs& GeneralOf(const Template::Scripts::DI::InjectedMono& reader) {
-  if (SystemConfigs* s = reader.SystemConfigs.get())
+  if (SystemConfigs* s = ConfigsOf(reader))
     if (auto* g = s->GeneralConfigs.get()) return *g;
   static const Configs::SObjects::GeneralConfigs defaults;
   static bool warned = false;
@@ -36,7 +40,7 @@ const Configs::SObjects::GeneralConfigs& GeneralOf(const Template::Scripts::DI::
 }
 
 const Configs::SObjects::HelicopterConfigs& HelicopterOf(const Template::Scripts::DI::InjectedMono& reader) {
-  if (SystemConfigs* s = reader.SystemConfigs.get())
+  if (SystemConfigs* s = ConfigsOf(reader))
     if (auto* h = s->HelicopterConfigs.get()) return *h;
   static const Configs::SObjects::HelicopterConfigs defaults;
   static bool warned = false;

@@ -11,6 +11,8 @@ namespace Project {
 void RegisterSystemTypes() {
   auto& r = engine::content::ComponentRegistry::Instance();
   r.Register<Scripts::System::SystemConfigs>();
+  // Every injected behaviour's SystemConfigs field takes exactly the game's class.
+  Template::Scripts::DI::BindInjectedType<Template::Scripts::DI::SceneConfigs, Scripts::System::SystemConfigs>();
   r.Register<Scripts::System::RopesSystem>();
   r.Register<Scripts::System::LevelHelper>();
   r.Register<SlowmoToggler>();

@@ -1,6 +1,6 @@
 // The injection container on a world built in code: the registry and what each marker fills, the
 // synchronized start and its ordering guarantees, behaviours created late or during a pass, failing
-// stages, a scene without a container, and the late-declared SystemConfigs field.
+// stages, a scene without a container, and the SystemConfigs field that the game's class fills.
 #include "engine/app/App.h"
 #include "engine/content/Dump.h"
 #include "engine/content/Registry.h"
@@ -10,8 +10,10 @@
 #include "framework/di/CameraHandler.h"
 #include "framework/di/InjectedMono.h"
 #include "framework/di/InjectionRegistration.h"
+#include "framework/di/LateRef.h"
 #include "framework/di/Markers.h"
 #include "framework/di/MonoDI.h"
+#include "framework/di/SceneConfigs.h"
 #include "framework/di/SceneObjectUtils.h"
 #include "framework/di/SingleMono.h"
 #include "framework/levels/SceneProgression.h"
@@ -26,8 +28,8 @@
 #include <vector>
 
 namespace Project::Scripts::System {
-// Stands in for the game's class: registered below under the game's qualified name.
-class SystemConfigs : public Template::Scripts::DI::InjectedMono {};
+// Stands in for the game's class: registered and bound below as the game's registration does.
+class SystemConfigs : public Template::Scripts::DI::SceneConfigs {};
 }  // namespace Project::Scripts::System
 
 namespace DITests {
@@ -138,6 +140,7 @@ struct InjectionTest : ::testing::Test {
     r.Register<StageProbe>("DITests::StageProbe");
     r.Register<Single>("DITests::Single");
     r.Register<Project::Scripts::System::SystemConfigs>("Project::Scripts::System::SystemConfigs");
+    DI::BindInjectedType<DI::SceneConfigs, Project::Scripts::System::SystemConfigs>();
     r.Register<DerivedConfigs>("DITests::DerivedConfigs");
   }
   void SetUp() override { g_journal.clear(); }
@@ -411,7 +414,7 @@ TEST_F(InjectionTest, WithoutAContainerEachBehaviourReportsOnceAndStaysUninjecte
   EXPECT_TRUE(g_journal.empty());
 }
 
-TEST_F(InjectionTest, SystemConfigsMatchesTheRegisteredGameClassExactly) {
+TEST_F(InjectionTest, SystemConfigsMatchesTheBoundGameClassExactly) {
   Project::Scripts::System::SystemConfigs* configs = nullptr;
   Probe* p = nullptr;
   Load([&] {
@@ -422,7 +425,7 @@ TEST_F(InjectionTest, SystemConfigsMatchesTheRegisteredGameClassExactly) {
     p = &Make("P").AddComponent<Probe>();
   });
   EXPECT_EQ(p->SystemConfigs.get(), configs) << "the derived class earlier in the registry does not match";
-  engine::Ref<Project::Scripts::System::SystemConfigs> asRef = p->SystemConfigs;
+  engine::Ref<Project::Scripts::System::SystemConfigs> asRef = p->SystemConfigs.As<Project::Scripts::System::SystemConfigs>();
   EXPECT_EQ(asRef.get(), configs);
   EXPECT_EQ(engine::content::DumpFields(*p)["SystemConfigs"], (engine::content::Json{{"ref", "/System/Configs"}}));
 
