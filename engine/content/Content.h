@@ -4,7 +4,7 @@
 // Content paths are relative to the content root ("scenes/level01.json"); a path that leaves it
 // ("..", absolute paths) is an error. Errors name files as "content/<path>" whatever the root is.
 #include "engine/content/Asset.h"
-#include "engine/content/Json.h"
+#include "engine/content/JsonFwd.h"
 #include "engine/core/ProjectSettings.h"
 
 #include <filesystem>

@@ -2,7 +2,7 @@
 // The one error type of content loading. Its message is the whole report:
 //   content/scenes/level01.json:42:17: /Helicopter: Helicopter._speed: expected a number, got a string
 // (file relative to the repository, line:column where known, object path, ShortType.field, reason).
-#include "engine/content/Json.h"
+#include "engine/content/JsonFwd.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,7 @@
 #include "engine/content/EventList.h"
 
 #include "engine/content/FieldTable.h"
+#include "engine/content/Json.h"
 #include "engine/content/Registry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -157,6 +158,8 @@ Json Codec<EventList>::Write(const EventList& list) {
   }
   return a;
 }
+
+void Codec<EventList>::Write(const EventList& list, Json& out) { out = Write(list); }
 
 void Codec<EventList>::Copy(EventList& dst, const EventList& src, const CloneContext& ctx) {
   std::vector<PersistentCall> calls = src.calls();

@@ -1,5 +1,6 @@
 #include "engine/content/FieldTable.h"
 
+#include "engine/content/Json.h"
 #include "engine/content/Registry.h"
 #include "engine/core/World.h"
 
@@ -131,6 +132,25 @@ Json FloatsJson(const float* values, int count) {
   return a;
 }
 
+void WriteFloats(const float* values, int count, Json& out) { out = FloatsJson(values, count); }
+void WriteFloat(float value, Json& out) { out = FloatJson(value); }
+void WriteDouble(double value, Json& out) { out = value; }
+void WriteSigned(long long value, Json& out) { out = value; }
+void WriteUnsigned(unsigned long long value, Json& out) { out = value; }
+
+size_t ArraySize(const Json& v, ReadContext& ctx) {
+  if (!v.is_array()) ctx.FailExpected(v, "an array");
+  return v.size();
+}
+
+const Json& ArrayAt(const Json& v, size_t i) { return v[i]; }
+void BeginArray(Json& out) { out = Json::array(); }
+
+Json& AppendElement(Json& out) {
+  out.push_back(Json());
+  return out.back();
+}
+
 long long ReadEnum(const Json& v, ReadContext& ctx, const EnumTable& names) {
   if (v.is_string()) {
     const std::string& s = v.get_ref<const std::string&>();
@@ -152,6 +172,8 @@ Json EnumJson(long long value, const EnumTable& names) {
     if (v == value) return std::string(name);
   return value;
 }
+
+void WriteEnum(long long value, const EnumTable& names, Json& out) { out = EnumJson(value, names); }
 
 Object* ReadRef(const Json& v, ReadContext& ctx, const RefTarget& target) {
   if (v.is_null()) return nullptr;
@@ -204,6 +226,8 @@ Json RefJson(const Object* o, const RefTarget& target) {
   return nullptr;
 }
 
+void WriteRef(const Object* o, const RefTarget& target, Json& out) { out = RefJson(o, target); }
+
 }  // namespace detail
 
 void Codec<bool>::Read(bool& out, const Json& v, ReadContext& ctx) {
@@ -211,10 +235,16 @@ void Codec<bool>::Read(bool& out, const Json& v, ReadContext& ctx) {
   out = v.get<bool>();
 }
 
+void Codec<bool>::Write(const bool& v, Json& out) { out = v; }
+Json Codec<bool>::Write(const bool& v) { return v; }
+
 void Codec<std::string>::Read(std::string& out, const Json& v, ReadContext& ctx) {
   if (!v.is_string()) ctx.FailExpected(v, "a string");
   out = v.get<std::string>();
 }
+
+void Codec<std::string>::Write(const std::string& v, Json& out) { out = v; }
+Json Codec<std::string>::Write(const std::string& v) { return v; }
 
 void Codec<Color>::Read(Color& out, const Json& v, ReadContext& ctx) {
   float f[4] = {1, 1, 1, 1};
@@ -227,10 +257,21 @@ Json Codec<Color>::Write(const Color& c) {
   return detail::FloatsJson(f, 4);
 }
 
+void Codec<Color>::Write(const Color& c, Json& out) { out = Write(c); }
+
 void Codec<Quaternion>::Read(Quaternion& out, const Json& v, ReadContext& ctx) {
   float f[3];
   detail::ReadFloats(v, ctx, f, 3, 3);
   out = math::Euler(Vector3(f[0], f[1], f[2]));
+}
+
+void Codec<Quaternion>::Write(const Quaternion& q, Json& out) { out = EulerJson(q); }
+Json Codec<Quaternion>::Write(const Quaternion& q) { return EulerJson(q); }
+
+Json FieldInfo::Write(const Object& owner) const {
+  Json out;
+  write_(owner, out);
+  return out;
 }
 
 Object* FieldInfo::Get(const Object& owner) const {

@@ -17,8 +17,9 @@
 //   const engine::content::FieldTable& Helicopter::Fields() {
 //     using namespace engine::content;
 //     static const auto table = FieldTable::Of<Helicopter>(&InjectedMono::Fields(), {
-//       Field("_speed", &Helicopter::_speed),
-//       Field("_stretcher", &Helicopter::_stretcher, Marker::In),
+//       HELI_FIELD(Helicopter, _speed),                  // Field("_speed", &Helicopter::_speed)
+//       HELI_FIELD(Helicopter, _stretcher, Marker::In),
+//       Field("mesh", &Helicopter::mesh_),               // content name unlike the member's
 //       Property("mass", &Helicopter::mass, &Helicopter::SetMass),   // getter + setter
 //     });
 //     return table;
@@ -31,7 +32,7 @@
 // that needs a special form names its codec: Field<MaterialForm>("material", &MeshRenderer::_material).
 #include "engine/content/Asset.h"
 #include "engine/content/EventList.h"
-#include "engine/content/Json.h"
+#include "engine/content/JsonFwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -140,10 +141,13 @@ class CloneContext {
 
 // How values of a declared type are read from content, written to the dump and copied into a clone:
 //   static void Read(T& out, const Json& value, ReadContext& ctx);
-//   static Json Write(const T& value);
+//   static void Write(const T& value, Json& out);   // or: static Json Write(const T& value)
 //   static void Copy(T& dst, const T& src, const CloneContext& ctx);   // optional: dst = src
 //   static constexpr bool kSceneRefs = true;  // optional: the value can name scene objects
 // Values that can name scene objects are read after the whole scene (or clone) is built.
+// This header sees only a declaration of Json: the built-in codecs here hand values to functions
+// defined in FieldTable.cpp, and a codec whose Write returns Json is usable only where Json.h is
+// included (its own .cpp). The built-in codecs' one-argument Write (a Json back) is for such files.
 template <typename T>
 struct Codec;
 
@@ -169,12 +173,43 @@ long long ReadSigned(const Json& v, ReadContext& ctx, long long min, long long m
 unsigned long long ReadUnsigned(const Json& v, ReadContext& ctx, unsigned long long max);
 void ReadFloats(const Json& v, ReadContext& ctx, float* out, int minCount, int maxCount);
 Json FloatsJson(const float* values, int count);
+void WriteFloats(const float* values, int count, Json& out);
+void WriteFloat(float value, Json& out);
+void WriteDouble(double value, Json& out);
+void WriteSigned(long long value, Json& out);
+void WriteUnsigned(unsigned long long value, Json& out);
+// Arrays, for the list codec: the element count (failing unless `v` is an array), an element, and
+// appending to `out` (made an empty array by BeginArray).
+size_t ArraySize(const Json& v, ReadContext& ctx);
+const Json& ArrayAt(const Json& v, size_t i);
+void BeginArray(Json& out);
+Json& AppendElement(Json& out);
 // Enum names as (integer value, name) pairs.
 using EnumTable = std::vector<std::pair<long long, std::string_view>>;
 long long ReadEnum(const Json& v, ReadContext& ctx, const EnumTable& names);
 Json EnumJson(long long value, const EnumTable& names);
+void WriteEnum(long long value, const EnumTable& names, Json& out);
 Object* ReadRef(const Json& v, ReadContext& ctx, const RefTarget& target);
 Json RefJson(const Object* o, const RefTarget& target);
+void WriteRef(const Object* o, const RefTarget& target, Json& out);
+
+// Codec::Write into `out`, whichever form the codec declares.
+template <typename C, typename T>
+void WriteWith(const T& value, Json& out) {
+  if constexpr (requires { C::Write(value, out); })
+    C::Write(value, out);
+  else
+    out = C::Write(value);
+}
+
+// The one-argument Write of the built-in codecs: J is Json, a template parameter so that the body
+// is compiled only where it is called (with Json complete).
+template <typename C, typename J, typename T>
+J Written(const T& value) {
+  J j;
+  C::Write(value, j);
+  return j;
+}
 
 template <typename E>
 const EnumTable& EnumTableOf() {
@@ -193,13 +228,15 @@ Json EulerJson(const Quaternion& q);
 template <>
 struct Codec<bool> {
   static void Read(bool& out, const Json& v, ReadContext& ctx);
-  static Json Write(const bool& v) { return v; }
+  static void Write(const bool& v, Json& out);
+  static Json Write(const bool& v);
 };
 
 template <>
 struct Codec<std::string> {
   static void Read(std::string& out, const Json& v, ReadContext& ctx);
-  static Json Write(const std::string& v) { return v; }
+  static void Write(const std::string& v, Json& out);
+  static Json Write(const std::string& v);
 };
 
 template <typename T>
@@ -213,11 +250,19 @@ struct Codec<T> {
     else
       out = static_cast<T>(detail::ReadUnsigned(v, ctx, std::numeric_limits<T>::max()));
   }
-  static Json Write(const T& v) {
+  static void Write(const T& v, Json& out) {
     if constexpr (std::is_same_v<T, float>)
-      return FloatJson(v);
+      detail::WriteFloat(v, out);
+    else if constexpr (std::is_floating_point_v<T>)
+      detail::WriteDouble(static_cast<double>(v), out);
+    else if constexpr (std::is_signed_v<T>)
+      detail::WriteSigned(static_cast<long long>(v), out);
     else
-      return v;
+      detail::WriteUnsigned(static_cast<unsigned long long>(v), out);
+  }
+  template <typename J = Json>
+  static J Write(const T& v) {
+    return detail::Written<Codec, J>(v);
   }
 };
 
@@ -228,23 +273,29 @@ struct Codec<glm::vec<N, float, Q>> {
     detail::ReadFloats(v, ctx, f, N, N);
     for (int i = 0; i < N; ++i) out[i] = f[i];
   }
-  static Json Write(const glm::vec<N, float, Q>& v) {
+  static void Write(const glm::vec<N, float, Q>& v, Json& out) {
     float f[N];
     for (int i = 0; i < N; ++i) f[i] = v[i];
-    return detail::FloatsJson(f, N);
+    detail::WriteFloats(f, N, out);
+  }
+  template <typename J = Json>
+  static J Write(const glm::vec<N, float, Q>& v) {
+    return detail::Written<Codec, J>(v);
   }
 };
 
 template <>
 struct Codec<Color> {
   static void Read(Color& out, const Json& v, ReadContext& ctx);
+  static void Write(const Color& c, Json& out);
   static Json Write(const Color& c);
 };
 
 template <>
 struct Codec<Quaternion> {
   static void Read(Quaternion& out, const Json& v, ReadContext& ctx);
-  static Json Write(const Quaternion& q) { return EulerJson(q); }
+  static void Write(const Quaternion& q, Json& out);
+  static Json Write(const Quaternion& q);
 };
 
 template <typename E>
@@ -257,11 +308,15 @@ struct Codec<E> {
       out = static_cast<E>(detail::ReadSigned(v, ctx, std::numeric_limits<long long>::min(),
                                               std::numeric_limits<long long>::max()));
   }
-  static Json Write(const E& v) {
+  static void Write(const E& v, Json& out) {
     if constexpr (NamedEnum<E>)
-      return detail::EnumJson(static_cast<long long>(v), detail::EnumTableOf<E>());
+      detail::WriteEnum(static_cast<long long>(v), detail::EnumTableOf<E>(), out);
     else
-      return static_cast<long long>(v);
+      detail::WriteSigned(static_cast<long long>(v), out);
+  }
+  template <typename J = Json>
+  static J Write(const E& v) {
+    return detail::Written<Codec, J>(v);
   }
 };
 
@@ -271,7 +326,11 @@ struct Codec<Ref<E>> {
   static void Read(Ref<E>& out, const Json& v, ReadContext& ctx) {
     out = Ref<E>(dynamic_cast<E*>(detail::ReadRef(v, ctx, RefTargetOf<E>())));
   }
-  static Json Write(const Ref<E>& r) { return detail::RefJson(r.get(), RefTargetOf<E>()); }
+  static void Write(const Ref<E>& r, Json& out) { detail::WriteRef(r.get(), RefTargetOf<E>(), out); }
+  template <typename J = Json>
+  static J Write(const Ref<E>& r) {
+    return detail::Written<Codec, J>(r);
+  }
   static void Copy(Ref<E>& dst, const Ref<E>& src, const CloneContext& ctx) {
     E* s = src.get();
     dst = Ref<E>(s ? dynamic_cast<E*>(ctx.Map(s)) : nullptr);
@@ -282,20 +341,23 @@ template <typename X>
 struct Codec<std::vector<X>> {
   static constexpr bool kSceneRefs = SceneRefsOf<Codec<X>>();
   static void Read(std::vector<X>& out, const Json& v, ReadContext& ctx) {
-    if (!v.is_array()) ctx.FailExpected(v, "an array");
+    const size_t n = detail::ArraySize(v, ctx);
     std::vector<X> items;
-    items.reserve(v.size());
-    for (const Json& e : v) {
+    items.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
       X x{};
-      Codec<X>::Read(x, e, ctx);
+      Codec<X>::Read(x, detail::ArrayAt(v, i), ctx);
       items.push_back(std::move(x));
     }
     out = std::move(items);
   }
-  static Json Write(const std::vector<X>& items) {
-    Json a = Json::array();
-    for (const auto& x : items) a.push_back(Codec<X>::Write(x));
-    return a;
+  static void Write(const std::vector<X>& items, Json& out) {
+    detail::BeginArray(out);
+    for (const auto& x : items) detail::WriteWith<Codec<X>>(x, detail::AppendElement(out));
+  }
+  template <typename J = Json>
+  static J Write(const std::vector<X>& items) {
+    return detail::Written<Codec, J>(items);
   }
   static void Copy(std::vector<X>& dst, const std::vector<X>& src, const CloneContext& ctx) {
     std::vector<X> items;
@@ -313,6 +375,7 @@ template <>
 struct Codec<EventList> {
   static constexpr bool kSceneRefs = true;
   static void Read(EventList& out, const Json& v, ReadContext& ctx);
+  static void Write(const EventList& list, Json& out);
   static Json Write(const EventList& list);
   static void Copy(EventList& dst, const EventList& src, const CloneContext& ctx);
 };
@@ -340,7 +403,8 @@ struct FieldInfo {
   // Sets the field from its content form.
   void Read(Object& owner, const Json& value, ReadContext& ctx) const { read_(owner, value, ctx); }
   // The current value in its content form (the dump's).
-  Json Write(const Object& owner) const { return write_(owner); }
+  Json Write(const Object& owner) const;
+  void Write(const Object& owner, Json& out) const { write_(owner, out); }
   // Copies the value of `src` into `dst`, references mapped through ctx.
   void Copy(Object& dst, const Object& src, const CloneContext& ctx) const { copy_(dst, src, ctx); }
 
@@ -358,7 +422,7 @@ struct FieldInfo {
   Component* FindInWorld(World& world, bool includeInactive = false) const;
 
   std::function<void(Object&, const Json&, ReadContext&)> read_;
-  std::function<Json(const Object&)> write_;
+  std::function<void(const Object&, Json&)> write_;
   std::function<void(Object&, const Object&, const CloneContext&)> copy_;
   std::function<bool(Object&, Object*)> assign_;
   std::function<bool(Object&, const std::vector<Object*>&)> assignList_;
@@ -443,7 +507,7 @@ FieldInfo MakeField(std::string name, Marker markers, Access acc) {
   f.sceneRefs = SceneRefsOf<Cd>();
   f.markers = markers;
   f.read_ = [acc](Object& o, const Json& v, ReadContext& ctx) { acc.Modify(o, [&](T& x) { Cd::Read(x, v, ctx); }); };
-  f.write_ = [acc](const Object& o) -> Json { return Cd::Write(acc.Value(o)); };
+  f.write_ = [acc](const Object& o, Json& out) { WriteWith<Cd>(acc.Value(o), out); };
   f.copy_ = [acc](Object& d, const Object& s, const CloneContext& ctx) {
     T src = acc.Value(s);
     acc.Modify(d, [&](T& x) { CopyWith<Cd>(x, src, ctx); });
@@ -512,6 +576,10 @@ FieldInfo Field(std::string name, T C::*member, Marker markers = Marker::None) {
   using Cd = std::conditional_t<std::is_void_v<CodecT>, Codec<T>, CodecT>;
   return detail::MakeField<T, Cd>(std::move(name), markers, detail::MemberAccess<C, T>{member});
 }
+
+// A data member field named as the member, the name written once:
+// HELI_FIELD(Helicopter, _speed[, Marker::In]) is Field("_speed", &Helicopter::_speed[, Marker::In]).
+#define HELI_FIELD(Class, member, ...) ::engine::content::Field(#member, &Class::member __VA_OPT__(, ) __VA_ARGS__)
 
 // A property: a getter and a setter member function, for fields whose change has side effects.
 // Property("mass", &Rigidbody::mass, &Rigidbody::SetMass).

@@ -5,6 +5,8 @@
 // in step with the tree, records where each value and key starts. A Document owns one parsed file. PositionOf(value) gives the 1-based line:column of any value of
 // its tree (KeyPositionOf: of the key naming it), so that content errors point into the file. The
 // tree is never modified after parsing, which keeps the values' addresses — the lookup keys — stable.
+#include "engine/content/JsonFwd.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -15,18 +17,10 @@
 
 namespace engine::content {
 
-using Json = nlohmann::json;
-
 // Content deeper than this (arrays and objects inside each other) is an error, not a stack overflow.
 inline constexpr int kMaxContentNesting = 256;
 // Content files larger than this are not read.
 inline constexpr std::size_t kMaxContentFileBytes = 64u << 20;
-
-struct Position {
-  int line = 0;    // 1-based; 0 when unknown
-  int column = 0;  // 1-based, in characters of the line
-  bool known() const { return line > 0; }
-};
 
 class Document {
  public:

@@ -2,6 +2,7 @@
 
 #include "engine/content/Content.h"
 #include "engine/content/ContentError.h"
+#include "engine/content/Json.h"
 #include "engine/content/LoadContext.h"
 #include "engine/content/Registry.h"
 #include "engine/core/Behaviour.h"

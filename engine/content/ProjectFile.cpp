@@ -2,6 +2,7 @@
 // errors read "content/project.json:LINE:COL: project.FIELD: message" and an unknown key is an
 // error as anywhere else.
 #include "engine/content/Content.h"
+#include "engine/content/Json.h"
 #include "engine/content/LoadContext.h"
 
 #include <fmt/format.h>
@@ -154,7 +155,7 @@ struct ScreenCodec {
 
 const FieldTable& ProjectFile::Fields() {
   static const auto table = FieldTable::Of<ProjectFile>({
-      Field("name", &ProjectFile::name),
+      HELI_FIELD(ProjectFile, name),
       Field<ScenesCodec>("scenes", &ProjectFile::scenes),
       // Layers before ignoreCollisions, which names them (fields are read in table order).
       Field<LayersCodec>("layers", &ProjectFile::layers),

@@ -1,6 +1,7 @@
 #include "engine/physics/Joint.h"
 
 #include "engine/content/FieldTable.h"
+#include "engine/content/Json.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -185,3 +186,5 @@ engine::content::Json engine::content::Codec<engine::JointLimits>::Write(const e
   float f[2] = {l.min, l.max};
   return detail::FloatsJson(f, 2);
 }
+
+void engine::content::Codec<engine::JointLimits>::Write(const engine::JointLimits& l, engine::content::Json& out) { out = Write(l); }

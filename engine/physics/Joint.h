@@ -144,4 +144,5 @@ template <>
 struct engine::content::Codec<engine::JointLimits> {
   static void Read(engine::JointLimits& out, const Json& v, ReadContext& ctx);
   static Json Write(const engine::JointLimits& l);
+  static void Write(const engine::JointLimits& l, Json& out);
 };

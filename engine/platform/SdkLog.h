@@ -7,7 +7,7 @@
 // A line that cannot be written is logged at error level once per path; the game goes on.
 #include <filesystem>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine::platform {
 

@@ -1,6 +1,7 @@
 #include "engine/platform/Sdks.h"
 
 #include <atomic>
+#include <nlohmann/json.hpp>
 
 #include "engine/platform/SdkLog.h"
 

@@ -1,5 +1,7 @@
 #include "engine/render/ContentForms.h"
 
+#include "engine/content/Json.h"
+
 #include <string>
 
 namespace engine::render {
@@ -196,5 +198,10 @@ Json ClipsForm::Write(const std::vector<AnimationClip>& clips) {
   }
   return a;
 }
+
+void MeshForm::Write(const Ref<Mesh>& mesh, Json& out) { out = Write(mesh); }
+void MaterialForm::Write(const MaterialSlot& slot, Json& out) { out = Write(slot); }
+void OptionalColorForm::Write(const std::optional<Color>& c, Json& out) { out = Write(c); }
+void ClipsForm::Write(const std::vector<AnimationClip>& clips, Json& out) { out = Write(clips); }
 
 }  // namespace engine::render

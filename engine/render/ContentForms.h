@@ -45,6 +45,7 @@ namespace engine::render {
 struct MeshForm {
   static void Read(Ref<Mesh>& out, const content::Json& v, content::ReadContext& ctx);
   static content::Json Write(const Ref<Mesh>& mesh);
+  static void Write(const Ref<Mesh>& mesh, content::Json& out);
 };
 
 // { "asset": "materials/Glass.json" }, an inline { "color": […], "renderMode": "Opaque",
@@ -53,6 +54,7 @@ struct MeshForm {
 struct MaterialForm {
   static void Read(MaterialSlot& out, const content::Json& v, content::ReadContext& ctx);
   static content::Json Write(const MaterialSlot& slot);
+  static void Write(const MaterialSlot& slot, content::Json& out);
   static void Copy(MaterialSlot& dst, const MaterialSlot& src, const content::CloneContext& ctx);
 };
 
@@ -60,6 +62,7 @@ struct MaterialForm {
 struct OptionalColorForm {
   static void Read(std::optional<Color>& out, const content::Json& v, content::ReadContext& ctx);
   static content::Json Write(const std::optional<Color>& c);
+  static void Write(const std::optional<Color>& c, content::Json& out);
 };
 
 // A list of clips:
@@ -70,6 +73,7 @@ struct OptionalColorForm {
 struct ClipsForm {
   static void Read(std::vector<AnimationClip>& out, const content::Json& v, content::ReadContext& ctx);
   static content::Json Write(const std::vector<AnimationClip>& clips);
+  static void Write(const std::vector<AnimationClip>& clips, content::Json& out);
 };
 
 }  // namespace engine::render

@@ -1,5 +1,6 @@
 #include "engine/rope/ParticleAttachment.h"
 
+#include "engine/content/Json.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -305,5 +306,7 @@ Json Codec<engine::ParticleGroup>::Write(const engine::ParticleGroup& g) {
       return g.index;
   }
 }
+
+void Codec<engine::ParticleGroup>::Write(const engine::ParticleGroup& g, Json& out) { out = Write(g); }
 
 }  // namespace engine::content

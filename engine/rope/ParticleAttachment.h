@@ -160,5 +160,6 @@ template <>
 struct Codec<engine::ParticleGroup> {
   static void Read(engine::ParticleGroup& out, const Json& v, ReadContext& ctx);
   static Json Write(const engine::ParticleGroup& g);
+  static void Write(const engine::ParticleGroup& g, Json& out);
 };
 }  // namespace engine::content

@@ -1,6 +1,7 @@
 #include "engine/ui/Text.h"
 
 #include "engine/content/FieldTable.h"
+#include "engine/content/Json.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"

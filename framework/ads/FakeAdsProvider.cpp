@@ -1,5 +1,7 @@
 #include "framework/ads/FakeAdsProvider.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/platform/SdkLog.h"
 
 namespace Template::Scripts::Ads {

@@ -1,5 +1,7 @@
 #include "framework/analytics/NorvelStudioProviderV2.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/platform/Sdks.h"
 
 namespace Template::Scripts::Analytics {

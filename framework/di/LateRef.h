@@ -119,8 +119,8 @@ engine::content::FieldInfo LateField(std::string name, std::string qualifiedType
     Object* r = engine::content::detail::ReadRef(v, ctx, detail::LateTarget<T>());
     Access::Set(static_cast<C&>(o).*member, r);
   };
-  f.write_ = [member](const Object& o) -> Json {
-    return engine::content::detail::RefJson((static_cast<const C&>(o).*member).object(), detail::LateTarget<T>());
+  f.write_ = [member](const Object& o, Json& out) {
+    engine::content::detail::WriteRef((static_cast<const C&>(o).*member).object(), detail::LateTarget<T>(), out);
   };
   f.copy_ = [member](Object& d, const Object& s, const CloneContext& ctx) {
     Object* src = (static_cast<const C&>(s).*member).object();

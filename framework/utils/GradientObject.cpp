@@ -1,5 +1,7 @@
 #include "framework/utils/GradientObject.h"
 
+#include "engine/content/Json.h"
+
 #include <algorithm>
 
 namespace GradientSkybox {
@@ -34,7 +36,7 @@ engine::Color Gradient::Evaluate(float time) const {
 
 const engine::content::FieldTable& GradientObject::Fields() {
   static const auto table =
-      engine::content::FieldTable::Of<GradientObject>({engine::content::Field("gradient", &GradientObject::gradient)});
+      engine::content::FieldTable::Of<GradientObject>({HELI_FIELD(GradientObject, gradient)});
   return table;
 }
 
@@ -79,5 +81,7 @@ Json Codec<GradientSkybox::Gradient>::Write(const GradientSkybox::Gradient& g) {
   for (const auto& k : g.alphaKeys) alphas.push_back({{"alpha", k.alpha}, {"time", k.time}});
   return {{"colorKeys", colors}, {"alphaKeys", alphas}};
 }
+
+void Codec<GradientSkybox::Gradient>::Write(const GradientSkybox::Gradient& g, Json& out) { out = Write(g); }
 
 }  // namespace engine::content

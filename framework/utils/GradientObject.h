@@ -45,4 +45,5 @@ template <>
 struct engine::content::Codec<GradientSkybox::Gradient> {
   static void Read(GradientSkybox::Gradient& out, const Json& v, ReadContext& ctx);
   static Json Write(const GradientSkybox::Gradient& g);
+  static void Write(const GradientSkybox::Gradient& g, Json& out);
 };

@@ -1,5 +1,7 @@
 #include "game/camera/CameraData.h"
 
+#include "engine/content/Json.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -21,6 +23,8 @@ Json Codec<Project::Scripts::Cam::PositionData>::Write(const Project::Scripts::C
               {"Position", Codec<engine::Vector3>::Write(p.Position)}};
 }
 
+void Codec<Project::Scripts::Cam::PositionData>::Write(const Project::Scripts::Cam::PositionData& p, Json& out) { out = Write(p); }
+
 }  // namespace engine::content
 
 namespace Project::Scripts::Cam {
@@ -28,10 +32,10 @@ namespace Project::Scripts::Cam {
 const engine::content::FieldTable& CameraData::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<CameraData>({
-      Field("CameraMoveOffset", &CameraData::CameraMoveOffset),
-      Field("CameraRotateOffset", &CameraData::CameraRotateOffset),
-      Field("CameraCharacterMoveOffset", &CameraData::CameraCharacterMoveOffset),
-      Field("Positions", &CameraData::Positions),
+      HELI_FIELD(CameraData, CameraMoveOffset),
+      HELI_FIELD(CameraData, CameraRotateOffset),
+      HELI_FIELD(CameraData, CameraCharacterMoveOffset),
+      HELI_FIELD(CameraData, Positions),
   });
   return table;
 }

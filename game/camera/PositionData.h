@@ -23,5 +23,6 @@ template <>
 struct Codec<Project::Scripts::Cam::PositionData> {
   static void Read(Project::Scripts::Cam::PositionData& out, const Json& v, ReadContext& ctx);
   static Json Write(const Project::Scripts::Cam::PositionData& p);
+  static void Write(const Project::Scripts::Cam::PositionData& p, Json& out);
 };
 }  // namespace engine::content

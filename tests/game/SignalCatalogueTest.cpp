@@ -1,5 +1,6 @@
 // The twelve signal records travel the bus by value, and CameraPositionId reads and writes by name.
 #include "engine/content/FieldTable.h"
+#include "engine/content/Json.h"
 #include "engine/core/World.h"
 #include "framework/samples/signals/InputSignalData.h"
 #include "framework/signals/SignalBus.h"

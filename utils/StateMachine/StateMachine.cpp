@@ -1,5 +1,6 @@
 #include "utils/StateMachine/StateMachine.h"
 
+#include "engine/content/Json.h"
 #include "engine/core/Log.h"
 
 #include <cstdint>
@@ -10,7 +11,7 @@ namespace PellarUtils::StateMachine {
 const engine::content::FieldTable& StateMachine::Fields() {
   using namespace engine::content;
   static const auto table = FieldTable::Of<StateMachine>({
-      Field("states", &StateMachine::states),
+      HELI_FIELD(StateMachine, states),
   });
   return table;
 }
@@ -94,5 +95,7 @@ void Codec<StateData>::Copy(StateData& dst, const StateData& src, const CloneCon
   dst.Name = src.Name;
   Codec<Ref<State>>::Copy(dst.Component, src.Component, ctx);
 }
+
+void Codec<StateData>::Write(const StateData& data, Json& out) { out = Write(data); }
 
 }  // namespace engine::content

@@ -81,6 +81,7 @@ struct engine::content::Codec<PellarUtils::StateMachine::StateData> {
   static constexpr bool kSceneRefs = true;
   static void Read(PellarUtils::StateMachine::StateData& out, const Json& v, ReadContext& ctx);
   static Json Write(const PellarUtils::StateMachine::StateData& data);
+  static void Write(const PellarUtils::StateMachine::StateData& data, Json& out);
   static void Copy(PellarUtils::StateMachine::StateData& dst, const PellarUtils::StateMachine::StateData& src,
                    const CloneContext& ctx);
 };

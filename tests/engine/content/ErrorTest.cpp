@@ -3,6 +3,7 @@
 
 #include "engine/content/Content.h"
 #include "engine/content/ContentError.h"
+#include "engine/content/Json.h"
 #include "engine/content/Loader.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"

@@ -3,6 +3,8 @@
 // simulation goes on and no NaN reaches a particle or a transform.
 #include "tests/engine/rope/RopeTestSupport.h"
 
+#include "engine/content/Json.h"
+
 #include <cmath>
 #include <limits>
 
