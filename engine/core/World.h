@@ -7,6 +7,8 @@
 //   (physics, ropes, trigger reports); 4. Start pass, subsystems' BeforeUpdate (UI events), Update;
 //   5. routines (frame waits, then due second waits), subsystems' AfterRoutines (tweens, animators),
 //   LateUpdate; 6. render (the App's); 7. pending destroys, then a pending scene load.
+// The FixedUpdate, Update and LateUpdate passes each walk a list of their own: the started, live
+// behaviours whose type overrides that callback (Behaviour.h), in the order their OnEnable ran.
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ProjectSettings.h"
