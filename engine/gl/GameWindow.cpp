@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/gl/GlHeaders.h"
 #include "engine/gl/Screenshot.h"
+#include "engine/gl/SdlAudio.h"
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Url.h"
@@ -352,6 +353,13 @@ bool GameWindow::SaveScreenshot(const std::filesystem::path& file) {
   if (WritePng(file, ReadPixels(0, v.x, v.y, v.width, v.height), why)) return true;
   log::error("--screenshot: cannot write {}: {}", file.string(), why);
   return false;
+}
+
+std::unique_ptr<audio::AudioSink> GameWindow::OpenAudioDevice() {
+  std::string why;
+  auto sink = OpenSdlAudio(why);
+  if (!sink) log::warning("no sound device ({}): the game plays silent", why);
+  return sink;
 }
 
 }  // namespace engine::gl

@@ -72,6 +72,8 @@ class GameWindow final : public AppWindow {
   bool vsync() const override;
   bool paused() const override { return activity_.paused(); }
   void WaitEvents(InputFeed& feed, double timeoutSeconds) override;
+  // SDL's audio output (engine/gl/SdlAudio.h); nullptr, logged, where there is none.
+  std::unique_ptr<audio::AudioSink> OpenAudioDevice() override;
 
   Renderer& renderer() { return *renderer_; }
 
