@@ -344,9 +344,19 @@ int App::Run() {
     log::error("{}", e.what());
   } catch (const std::exception& e) {
     log::error("{}", e.what());
+    DiscardAudioOut();
     return 1;
   }
+  DiscardAudioOut();
   return 2;
+}
+
+// A run that failed leaves no --audio-out file: the temporary one goes, the target stays as it was.
+void App::DiscardAudioOut() {
+  if (!audioOut_) return;
+  if (world_)
+    if (auto* a = world_->GetSubsystem<audio::AudioSystem>()) a->RemoveSink(audioOut_.get());
+  audioOut_.reset();
 }
 
 }  // namespace engine

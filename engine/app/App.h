@@ -58,7 +58,7 @@ class App {
   // Writes --dump and --record.
   void Finish();
   // The whole run; returns the process exit code: 0, 2 with one logged message on bad content, 1
-  // when a file asked for (--dump, --record, --screenshot) could not be written.
+  // when a file asked for (--dump, --record, --screenshot, --audio-out) could not be written.
   int Run();
 
   World& world() { return *world_; }
@@ -101,6 +101,7 @@ class App {
   void OpenWindow();
   double FrameTime();
   void RenderFrame();
+  void DiscardAudioOut();
 
   AppOptions options_;
   std::unique_ptr<World> world_;
