@@ -184,8 +184,8 @@ Font::~Font() = default;
 const content::FieldTable& Font::Fields() {
   using namespace content;
   static const auto table = FieldTable::Of<Font>({
-      Field("file", &Font::file),
-      Field("codepoints", &Font::codepoints),
+      HELI_FIELD(Font, file),
+      HELI_FIELD(Font, codepoints),
   });
   return table;
 }

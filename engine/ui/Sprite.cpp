@@ -112,9 +112,9 @@ Sprite::~Sprite() = default;
 const content::FieldTable& Sprite::Fields() {
   using namespace content;
   static const auto table = FieldTable::Of<Sprite>({
-      Field("texture", &Sprite::texture),
-      Field("icon", &Sprite::icon),
-      Field("iconSize", &Sprite::iconSize),
+      HELI_FIELD(Sprite, texture),
+      HELI_FIELD(Sprite, icon),
+      HELI_FIELD(Sprite, iconSize),
       Field("border", &Sprite::border_),
   });
   return table;

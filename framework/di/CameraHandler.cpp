@@ -6,7 +6,7 @@ namespace Template::Scripts::DI::Utils {
 
 const engine::content::FieldTable& CameraHandler::Fields() {
   static const auto table = engine::content::FieldTable::Of<CameraHandler>(
-      &InjectedMono::Fields(), {engine::content::Field("Camera", &CameraHandler::Camera, Get)});
+      &InjectedMono::Fields(), {HELI_FIELD(CameraHandler, Camera, Get)});
   return table;
 }
 

@@ -9,8 +9,8 @@ namespace Template::Scripts::DI::Utils {
 const engine::content::FieldTable& InjectCameraInCanvas::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<InjectCameraInCanvas>(
-      &InjectedMono::Fields(), {Field("_cameraHandler", &InjectCameraInCanvas::_cameraHandler, In),
-                                Field("_canvas", &InjectCameraInCanvas::_canvas, Get)});
+      &InjectedMono::Fields(), {HELI_FIELD(InjectCameraInCanvas, _cameraHandler, In),
+                                HELI_FIELD(InjectCameraInCanvas, _canvas, Get)});
   return table;
 }
 

@@ -14,10 +14,10 @@ namespace Template::Scripts::DI {
 const engine::content::FieldTable& InjectedMono::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<InjectedMono>({
-      Field("SignalBus", &InjectedMono::SignalBus, In),
-      Field("SceneProgression", &InjectedMono::SceneProgression, In),
-      Field("WaitSystem", &InjectedMono::WaitSystem, In),
-      Field("SystemConfigs", &InjectedMono::SystemConfigs, In),
+      HELI_FIELD(InjectedMono, SignalBus, In),
+      HELI_FIELD(InjectedMono, SceneProgression, In),
+      HELI_FIELD(InjectedMono, WaitSystem, In),
+      HELI_FIELD(InjectedMono, SystemConfigs, In),
   });
   return table;
 }

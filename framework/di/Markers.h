@@ -1,7 +1,7 @@
 #pragma once
 // The injection markers of a field, as they are written in a class's field table:
-//   Field("_moneySystem", &MoneyExample::_moneySystem, DI::In)
-//   Field("_canvas", &Example::_canvas, DI::GetChild)
+//   HELI_FIELD(MoneyExample, _moneySystem, DI::In)
+//   HELI_FIELD(Example, _canvas, DI::GetChild)
 // They are the Marker bits of the engine's field tables; a field may carry several (In | Get).
 // Priority when several apply: In, then Get, then GetChild, then Find (GeneralInstaller).
 //   In        the first registry entry whose dynamic type is exactly the field's declared type;

@@ -18,7 +18,7 @@ using engine::SceneManager;
 const engine::content::FieldTable& SceneProgression::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<SceneProgression>(
-      &InjectedMono::Fields(), {Field("_analytics", &SceneProgression::_analytics, DI::In)});
+      &InjectedMono::Fields(), {HELI_FIELD(SceneProgression, _analytics, DI::In)});
   return table;
 }
 

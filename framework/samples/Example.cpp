@@ -16,8 +16,8 @@ const engine::content::FieldTable& Example::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<Example>(
       &InjectedMono::Fields(), {
-                                   Field("_text", &Example::_text),
-                                   Field("_canvas", &Example::_canvas, Template::Scripts::DI::GetChild),
+                                   HELI_FIELD(Example, _text),
+                                   HELI_FIELD(Example, _canvas, Template::Scripts::DI::GetChild),
                                });
   return table;
 }

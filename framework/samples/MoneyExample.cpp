@@ -11,9 +11,9 @@ const engine::content::FieldTable& MoneyExample::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<MoneyExample>(
       &InjectedMono::Fields(), {
-                                   Field("_moneySystem", &MoneyExample::_moneySystem, Template::Scripts::DI::In),
-                                   Field("MoneyText", &MoneyExample::MoneyText),
-                                   Field("Decrement", &MoneyExample::Decrement),
+                                   HELI_FIELD(MoneyExample, _moneySystem, Template::Scripts::DI::In),
+                                   HELI_FIELD(MoneyExample, MoneyText),
+                                   HELI_FIELD(MoneyExample, Decrement),
                                });
   return table;
 }

@@ -17,7 +17,7 @@ using ObjectPool = Scripts::Utils::Pool<PoolObjectMono>;
 const engine::content::FieldTable& PoolController::Fields() {
   using namespace engine::content;
   static const auto table = FieldTable::Of<PoolController>({
-      Field("ObjectTemplate", &PoolController::ObjectTemplate),
+      HELI_FIELD(PoolController, ObjectTemplate),
   });
   return table;
 }

@@ -15,9 +15,9 @@ const engine::content::FieldTable& ClickTutoralUi::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<ClickTutoralUi>(
       &InjectedMono::Fields(), {
-                                   Field("_view", &ClickTutoralUi::_view),
-                                   Field("_animator1", &ClickTutoralUi::_animator1),
-                                   Field("_waitSystem", &ClickTutoralUi::_waitSystem, DI::In),
+                                   HELI_FIELD(ClickTutoralUi, _view),
+                                   HELI_FIELD(ClickTutoralUi, _animator1),
+                                   HELI_FIELD(ClickTutoralUi, _waitSystem, DI::In),
                                });
   return table;
 }

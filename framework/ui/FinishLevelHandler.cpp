@@ -17,14 +17,14 @@ const engine::content::FieldTable& FinishLevelHandler::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<FinishLevelHandler>(
       &InjectedMono::Fields(), {
-                                   Field("_analytics", &FinishLevelHandler::_analytics, In),
-                                   Field("_progression", &FinishLevelHandler::_progression, In),
-                                   Field("_money", &FinishLevelHandler::_money, In),
-                                   Field("_wait", &FinishLevelHandler::_wait, In),
-                                   Field("_success", &FinishLevelHandler::_success),
-                                   Field("_fail", &FinishLevelHandler::_fail),
-                                   Field("_delayOnWin", &FinishLevelHandler::_delayOnWin),
-                                   Field("_delayOnLose", &FinishLevelHandler::_delayOnLose),
+                                   HELI_FIELD(FinishLevelHandler, _analytics, In),
+                                   HELI_FIELD(FinishLevelHandler, _progression, In),
+                                   HELI_FIELD(FinishLevelHandler, _money, In),
+                                   HELI_FIELD(FinishLevelHandler, _wait, In),
+                                   HELI_FIELD(FinishLevelHandler, _success),
+                                   HELI_FIELD(FinishLevelHandler, _fail),
+                                   HELI_FIELD(FinishLevelHandler, _delayOnWin),
+                                   HELI_FIELD(FinishLevelHandler, _delayOnLose),
                                });
   return table;
 }

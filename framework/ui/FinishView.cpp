@@ -14,11 +14,11 @@ const engine::content::FieldTable& FinishView::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<FinishView>(
       &InjectedMono::Fields(), {
-                                   Field("_earn", &FinishView::_earn),
-                                   Field("_earnText", &FinishView::_earnText),
-                                   Field("_levelText", &FinishView::_levelText),
-                                   Field("_view", &FinishView::_view),
-                                   Field("_onPress", &FinishView::_onPress),
+                                   HELI_FIELD(FinishView, _earn),
+                                   HELI_FIELD(FinishView, _earnText),
+                                   HELI_FIELD(FinishView, _levelText),
+                                   HELI_FIELD(FinishView, _view),
+                                   HELI_FIELD(FinishView, _onPress),
                                });
   return table;
 }

@@ -17,7 +17,7 @@ using Template::Scripts::DI::In;
 
 const engine::content::FieldTable& MoneyText::Fields() {
   static const auto table = engine::content::FieldTable::Of<MoneyText>(
-      &InjectedMono::Fields(), {Field("_money", &MoneyText::_money, In), Field("_text", &MoneyText::_text, Get)});
+      &InjectedMono::Fields(), {HELI_FIELD(MoneyText, _money, In), HELI_FIELD(MoneyText, _text, Get)});
   return table;
 }
 
@@ -27,7 +27,7 @@ void MoneyText::OnSyncStart() {
 
 const engine::content::FieldTable& MoneyView::Fields() {
   static const auto table =
-      engine::content::FieldTable::Of<MoneyView>(&InjectedMono::Fields(), {Field("_root", &MoneyView::_root)});
+      engine::content::FieldTable::Of<MoneyView>(&InjectedMono::Fields(), {HELI_FIELD(MoneyView, _root)});
   return table;
 }
 
@@ -43,7 +43,7 @@ void MoneyView::OnSyncStart() {
 
 const engine::content::FieldTable& LevelText::Fields() {
   static const auto table = engine::content::FieldTable::Of<LevelText>(
-      &InjectedMono::Fields(), {Field("_usePrefix", &LevelText::_usePrefix), Field("_text", &LevelText::_text, Get)});
+      &InjectedMono::Fields(), {HELI_FIELD(LevelText, _usePrefix), HELI_FIELD(LevelText, _text, Get)});
   return table;
 }
 

@@ -13,9 +13,9 @@ const engine::content::FieldTable& StartMenu::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<StartMenu>(
       &InjectedMono::Fields(), {
-                                   Field("_view", &StartMenu::_view),
-                                   Field("IsTap", &StartMenu::IsTap),
-                                   Field("_squashObject", &StartMenu::_squashObject),
+                                   HELI_FIELD(StartMenu, _view),
+                                   HELI_FIELD(StartMenu, IsTap),
+                                   HELI_FIELD(StartMenu, _squashObject),
                                });
   return table;
 }

@@ -9,9 +9,9 @@ using engine::content::Field;
 
 const engine::content::FieldTable& UiProgressViewBar::Fields() {
   static const auto table = engine::content::FieldTable::Of<UiProgressViewBar>({
-      Field("_currentLevelText", &UiProgressViewBar::_currentLevelText),
-      Field("_nextLevelText", &UiProgressViewBar::_nextLevelText),
-      Field("_bar", &UiProgressViewBar::_bar),
+      HELI_FIELD(UiProgressViewBar, _currentLevelText),
+      HELI_FIELD(UiProgressViewBar, _nextLevelText),
+      HELI_FIELD(UiProgressViewBar, _bar),
   });
   return table;
 }
@@ -31,8 +31,8 @@ void UiProgressViewBar::UpdateData(const UiProgressData& data) {
 
 const engine::content::FieldTable& UiProgressView::Fields() {
   static const auto table = engine::content::FieldTable::Of<UiProgressView>({
-      Field("_panel", &UiProgressView::_panel),
-      Field("_viewBar", &UiProgressView::_viewBar),
+      HELI_FIELD(UiProgressView, _panel),
+      HELI_FIELD(UiProgressView, _viewBar),
   });
   return table;
 }

@@ -9,7 +9,7 @@ namespace Template::Scripts::Utils {
 const engine::content::FieldTable& BasicCameraController::Fields() {
   using engine::content::Field;
   static const auto table =
-      engine::content::FieldTable::Of<BasicCameraController>({Field("Speed", &BasicCameraController::Speed)});
+      engine::content::FieldTable::Of<BasicCameraController>({HELI_FIELD(BasicCameraController, Speed)});
   return table;
 }
 

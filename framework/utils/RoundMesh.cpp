@@ -6,10 +6,10 @@ using engine::content::Field;
 
 const engine::content::FieldTable& RoundMesh::Fields() {
   static const auto table = engine::content::FieldTable::Of<RoundMesh>({
-      Field("Center", &RoundMesh::Center),
-      Field("Material", &RoundMesh::Material),
-      Field("Power", &RoundMesh::Power),
-      Field("Direction", &RoundMesh::Direction),
+      HELI_FIELD(RoundMesh, Center),
+      HELI_FIELD(RoundMesh, Material),
+      HELI_FIELD(RoundMesh, Power),
+      HELI_FIELD(RoundMesh, Direction),
   });
   return table;
 }
@@ -23,10 +23,10 @@ void RoundMesh::Update() {
 
 const engine::content::FieldTable& RoundMeshV2::Fields() {
   static const auto table = engine::content::FieldTable::Of<RoundMeshV2>({
-      Field("Center", &RoundMeshV2::Center),
-      Field("Material", &RoundMeshV2::Material),
-      Field("Power", &RoundMeshV2::Power),
-      Field("Offset", &RoundMeshV2::Offset),
+      HELI_FIELD(RoundMeshV2, Center),
+      HELI_FIELD(RoundMeshV2, Material),
+      HELI_FIELD(RoundMeshV2, Power),
+      HELI_FIELD(RoundMeshV2, Offset),
   });
   return table;
 }

@@ -36,12 +36,12 @@ const engine::content::FieldTable& CameraHandler::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<CameraHandler>(
       &InjectedMono::Fields(), {
-                                   Field("_cameraData", &CameraHandler::_cameraData),
-                                   Field("_positionId", &CameraHandler::_positionId),
-                                   Field("_stretcher", &CameraHandler::_stretcher, Find),
-                                   Field("_helicopter", &CameraHandler::_helicopter, Find),
-                                   Field("_followSpeed", &CameraHandler::_followSpeed),
-                                   Field("_looikAtSpeed", &CameraHandler::_looikAtSpeed),
+                                   HELI_FIELD(CameraHandler, _cameraData),
+                                   HELI_FIELD(CameraHandler, _positionId),
+                                   HELI_FIELD(CameraHandler, _stretcher, Find),
+                                   HELI_FIELD(CameraHandler, _helicopter, Find),
+                                   HELI_FIELD(CameraHandler, _followSpeed),
+                                   HELI_FIELD(CameraHandler, _looikAtSpeed),
                                });
   return table;
 }

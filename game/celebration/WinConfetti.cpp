@@ -24,9 +24,9 @@ const engine::content::FieldTable& WinConfetti::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<WinConfetti>(
       &InjectedMono::Fields(), {
-                                   Field("_count", &WinConfetti::_count),
-                                   Field("_radius", &WinConfetti::_radius),
-                                   Field("_seconds", &WinConfetti::_seconds),
+                                   HELI_FIELD(WinConfetti, _count),
+                                   HELI_FIELD(WinConfetti, _radius),
+                                   HELI_FIELD(WinConfetti, _seconds),
                                });
   return table;
 }

@@ -12,27 +12,27 @@ using engine::content::FieldTable;
 const FieldTable& GeneralConfigs::Fields() {
   using C = GeneralConfigs;
   static const auto table = FieldTable::Of<C>({
-      Field("ResetRopeSpeed", &C::ResetRopeSpeed),
-      Field("RopeHeadSpeed", &C::RopeHeadSpeed),
-      Field("HeadUpOffset", &C::HeadUpOffset),
-      Field("RigidbodyMass", &C::RigidbodyMass),
-      Field("RigidbodyDrag", &C::RigidbodyDrag),
-      Field("RigidbodyAngularDrag", &C::RigidbodyAngularDrag),
-      Field("ElongationSpeed", &C::ElongationSpeed),
-      Field("ElongationSrain", &C::ElongationSrain),
-      Field("ShorteningSpeed", &C::ShorteningSpeed),
-      Field("ShorteningSrain", &C::ShorteningSrain),
-      Field("MinRopeLength", &C::MinRopeLength),
-      Field("CameraStartMove", &C::CameraStartMove),
-      Field("CameraStartRotate", &C::CameraStartRotate),
-      Field("CameraConnectMove", &C::CameraConnectMove),
-      Field("CameraConnectRotate", &C::CameraConnectRotate),
-      Field("StartFollowSpeed", &C::StartFollowSpeed),
-      Field("FollowSpeed", &C::FollowSpeed),
-      Field("MoveFollowType", &C::MoveFollowType),
-      Field("RotateFollowType", &C::RotateFollowType),
-      Field("AttachMaterial", &C::AttachMaterial),
-      Field("FlyMaterial", &C::FlyMaterial),
+      HELI_FIELD(C, ResetRopeSpeed),
+      HELI_FIELD(C, RopeHeadSpeed),
+      HELI_FIELD(C, HeadUpOffset),
+      HELI_FIELD(C, RigidbodyMass),
+      HELI_FIELD(C, RigidbodyDrag),
+      HELI_FIELD(C, RigidbodyAngularDrag),
+      HELI_FIELD(C, ElongationSpeed),
+      HELI_FIELD(C, ElongationSrain),
+      HELI_FIELD(C, ShorteningSpeed),
+      HELI_FIELD(C, ShorteningSrain),
+      HELI_FIELD(C, MinRopeLength),
+      HELI_FIELD(C, CameraStartMove),
+      HELI_FIELD(C, CameraStartRotate),
+      HELI_FIELD(C, CameraConnectMove),
+      HELI_FIELD(C, CameraConnectRotate),
+      HELI_FIELD(C, StartFollowSpeed),
+      HELI_FIELD(C, FollowSpeed),
+      HELI_FIELD(C, MoveFollowType),
+      HELI_FIELD(C, RotateFollowType),
+      HELI_FIELD(C, AttachMaterial),
+      HELI_FIELD(C, FlyMaterial),
   });
   return table;
 }
@@ -40,15 +40,15 @@ const FieldTable& GeneralConfigs::Fields() {
 const FieldTable& HelicopterConfigs::Fields() {
   using C = HelicopterConfigs;
   static const auto table = FieldTable::Of<C>({
-      Field("HelicopterAcceleration", &C::HelicopterAcceleration),
-      Field("HelicopterStartFlyTime", &C::HelicopterStartFlyTime),
-      Field("ChangeDirectionTime", &C::ChangeDirectionTime),
-      Field("PressedFlyDirection", &C::PressedFlyDirection),
-      Field("PressedRotation", &C::PressedRotation),
-      Field("PressedHelicopterMoveSpeed", &C::PressedHelicopterMoveSpeed),
-      Field("FreeFlyDirection", &C::FreeFlyDirection),
-      Field("FreeRotation", &C::FreeRotation),
-      Field("FreeHelicopterMoveSpeed", &C::FreeHelicopterMoveSpeed),
+      HELI_FIELD(C, HelicopterAcceleration),
+      HELI_FIELD(C, HelicopterStartFlyTime),
+      HELI_FIELD(C, ChangeDirectionTime),
+      HELI_FIELD(C, PressedFlyDirection),
+      HELI_FIELD(C, PressedRotation),
+      HELI_FIELD(C, PressedHelicopterMoveSpeed),
+      HELI_FIELD(C, FreeFlyDirection),
+      HELI_FIELD(C, FreeRotation),
+      HELI_FIELD(C, FreeHelicopterMoveSpeed),
   });
   return table;
 }
@@ -56,9 +56,9 @@ const FieldTable& HelicopterConfigs::Fields() {
 const FieldTable& RopeInstData::Fields() {
   using C = RopeInstData;
   static const auto table = FieldTable::Of<C>({
-      Field("Material", &C::Material),
-      Field("Section", &C::Section),
-      Field("ThicknessScale", &C::ThicknessScale),
+      HELI_FIELD(C, Material),
+      HELI_FIELD(C, Section),
+      HELI_FIELD(C, ThicknessScale),
   });
   return table;
 }
@@ -71,8 +71,8 @@ const engine::content::FieldTable& LevelPositions::Fields() {
   static const auto table = engine::content::FieldTable::Of<LevelPositions>(
       &Template::Scripts::DI::InjectedMono::Fields(),
       {
-          engine::content::Field("HelicopterStretcherPosition", &LevelPositions::HelicopterStretcherPosition),
-          engine::content::Field("BezierPath", &LevelPositions::BezierPath),
+          HELI_FIELD(LevelPositions, HelicopterStretcherPosition),
+          HELI_FIELD(LevelPositions, BezierPath),
       });
   return table;
 }

@@ -41,16 +41,16 @@ const engine::content::FieldTable& Helicopter::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<Helicopter>(
       &InjectedMono::Fields(), {
-                                   Field("_levelHelper", &Helicopter::_levelHelper, In),
-                                   Field("_environment", &Helicopter::_environment, Find),
-                                   Field("_stretcher", &Helicopter::_stretcher, Find),
-                                   Field("_ropes", &Helicopter::_ropes, Find),
-                                   Field("_animator", &Helicopter::_animator, GetChild),
-                                   Field("_deltatime", &Helicopter::_deltatime),
-                                   Field("_helicopterSpeed", &Helicopter::_helicopterSpeed),
-                                   Field("_targetSpeed", &Helicopter::_targetSpeed),
-                                   Field("_IsPressed", &Helicopter::_IsPressed),
-                                   Field("_startFlyFinished", &Helicopter::_startFlyFinished),
+                                   HELI_FIELD(Helicopter, _levelHelper, In),
+                                   HELI_FIELD(Helicopter, _environment, Find),
+                                   HELI_FIELD(Helicopter, _stretcher, Find),
+                                   HELI_FIELD(Helicopter, _ropes, Find),
+                                   HELI_FIELD(Helicopter, _animator, GetChild),
+                                   HELI_FIELD(Helicopter, _deltatime),
+                                   HELI_FIELD(Helicopter, _helicopterSpeed),
+                                   HELI_FIELD(Helicopter, _targetSpeed),
+                                   HELI_FIELD(Helicopter, _IsPressed),
+                                   HELI_FIELD(Helicopter, _startFlyFinished),
                                });
   return table;
 }
@@ -198,9 +198,9 @@ const engine::content::FieldTable& Environment::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<Environment>(
       &InjectedMono::Fields(), {
-                                   Field("_direction", &Environment::_direction),
-                                   Field("_speedButton", &Environment::_speedButton),
-                                   Field("_speedFree", &Environment::_speedFree),
+                                   HELI_FIELD(Environment, _direction),
+                                   HELI_FIELD(Environment, _speedButton),
+                                   HELI_FIELD(Environment, _speedFree),
                                });
   return table;
 }

@@ -22,10 +22,10 @@ const engine::content::FieldTable& RopeHandler::Fields() {
   static const auto table = engine::content::FieldTable::Of<RopeHandler>(
       &InjectedMono::Fields(), {
                                    Property("State", &RopeHandler::State, &RopeHandler::SetState),
-                                   Field("_ropeHead", &RopeHandler::_ropeHead, GetChild),
-                                   Field("_cursor", &RopeHandler::_cursor, GetChild),
-                                   Field("_rope", &RopeHandler::_rope, GetChild),
-                                   Field("_ropesSystem", &RopeHandler::_ropesSystem, In),
+                                   HELI_FIELD(RopeHandler, _ropeHead, GetChild),
+                                   HELI_FIELD(RopeHandler, _cursor, GetChild),
+                                   HELI_FIELD(RopeHandler, _rope, GetChild),
+                                   HELI_FIELD(RopeHandler, _ropesSystem, In),
                                });
   return table;
 }

@@ -25,11 +25,11 @@ const engine::content::FieldTable& Stretcher::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<Stretcher>(
       &InjectedMono::Fields(), {
-                                   Field("AttachPoints", &Stretcher::AttachPoints, GetChild),
-                                   Field("_rigidbody", &Stretcher::_rigidbody, Get),
-                                   Field("_timeDir", &Stretcher::_timeDir),
-                                   Field("_randomOffset", &Stretcher::_randomOffset),
-                                   Field("_force", &Stretcher::_force),
+                                   HELI_FIELD(Stretcher, AttachPoints, GetChild),
+                                   HELI_FIELD(Stretcher, _rigidbody, Get),
+                                   HELI_FIELD(Stretcher, _timeDir),
+                                   HELI_FIELD(Stretcher, _randomOffset),
+                                   HELI_FIELD(Stretcher, _force),
                                });
   return table;
 }

@@ -19,7 +19,7 @@ using Template::Scripts::DI::In;
 
 const engine::content::FieldTable& LoseTrigger::Fields() {
   static const auto table = engine::content::FieldTable::Of<LoseTrigger>(
-      &InjectedMono::Fields(), {engine::content::Field("_levelHelper", &LoseTrigger::_levelHelper, In)});
+      &InjectedMono::Fields(), {HELI_FIELD(LoseTrigger, _levelHelper, In)});
   return table;
 }
 
@@ -33,7 +33,7 @@ void LoseTrigger::OnTriggerExit(engine::Collider& other) {
 
 const engine::content::FieldTable& Colliders::Fields() {
   static const auto table = engine::content::FieldTable::Of<Colliders>(
-      &InjectedMono::Fields(), {engine::content::Field("Collider", &Colliders::Collider)});
+      &InjectedMono::Fields(), {HELI_FIELD(Colliders, Collider)});
   return table;
 }
 

@@ -20,9 +20,9 @@ const engine::content::FieldTable& LevelHelper::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<LevelHelper>(
       &InjectedMono::Fields(), {
-                                   Field("_distanceWin", &LevelHelper::_distanceWin),
-                                   Field("_exitColliderNr", &LevelHelper::_exitColliderNr),
-                                   Field("_isFinished", &LevelHelper::_isFinished),
+                                   HELI_FIELD(LevelHelper, _distanceWin),
+                                   HELI_FIELD(LevelHelper, _exitColliderNr),
+                                   HELI_FIELD(LevelHelper, _isFinished),
                                });
   return table;
 }

@@ -17,11 +17,11 @@ const engine::content::FieldTable& TutorialCursorHandler::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<TutorialCursorHandler>(
       &InjectedMono::Fields(), {
-                                   Field("_cursor", &TutorialCursorHandler::_cursor),
-                                   Field("_holdTutorial", &TutorialCursorHandler::_holdTutorial),
-                                   Field("_holdCursor", &TutorialCursorHandler::_holdCursor),
-                                   Field("_pointMoveTime", &TutorialCursorHandler::_pointMoveTime),
-                                   Field("_tutorialPoints", &TutorialCursorHandler::_tutorialPoints),
+                                   HELI_FIELD(TutorialCursorHandler, _cursor),
+                                   HELI_FIELD(TutorialCursorHandler, _holdTutorial),
+                                   HELI_FIELD(TutorialCursorHandler, _holdCursor),
+                                   HELI_FIELD(TutorialCursorHandler, _pointMoveTime),
+                                   HELI_FIELD(TutorialCursorHandler, _tutorialPoints),
                                });
   return table;
 }

@@ -9,7 +9,7 @@ namespace Project::Scripts::Tutorial {
 const engine::content::FieldTable& TutorialPoints::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<TutorialPoints>({
-      Field("_points", &TutorialPoints::_points),
+      HELI_FIELD(TutorialPoints, _points),
   });
   return table;
 }

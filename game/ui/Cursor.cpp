@@ -12,8 +12,8 @@ namespace Project::Scripts::Ui::CursorHand {
 const engine::content::FieldTable& Cursor::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<Cursor>({
-      Field("_hand", &Cursor::_hand),
-      Field("_ring", &Cursor::_ring),
+      HELI_FIELD(Cursor, _hand),
+      HELI_FIELD(Cursor, _ring),
   });
   return table;
 }

@@ -9,7 +9,7 @@ namespace Project::Scripts::Ui::CursorHand {
 const engine::content::FieldTable& CursorHandler::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<CursorHandler>({
-      Field("_cursor", &CursorHandler::_cursor),
+      HELI_FIELD(CursorHandler, _cursor),
   });
   return table;
 }

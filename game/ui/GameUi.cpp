@@ -16,10 +16,10 @@ const engine::content::FieldTable& GameUi::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<GameUi>(
       &InjectedMono::Fields(), {
-                                   Field("_view", &GameUi::_view),
-                                   Field("_button", &GameUi::_button),
-                                   Field("_timer", &GameUi::_timer),
-                                   Field("_timerEnabled", &GameUi::_timerEnabled),
+                                   HELI_FIELD(GameUi, _view),
+                                   HELI_FIELD(GameUi, _button),
+                                   HELI_FIELD(GameUi, _timer),
+                                   HELI_FIELD(GameUi, _timerEnabled),
                                });
   return table;
 }

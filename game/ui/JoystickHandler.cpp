@@ -15,12 +15,12 @@ const engine::content::FieldTable& JoystickHandler::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<JoystickHandler>(
       &InjectedMono::Fields(), {
-                                   Field("_animator", &JoystickHandler::_animator),
-                                   Field("_view", &JoystickHandler::_view),
-                                   Field("_speed", &JoystickHandler::_speed),
-                                   Field("_blendVal", &JoystickHandler::_blendVal),
-                                   Field("_targetBlendVal", &JoystickHandler::_targetBlendVal),
-                                   Field("_isActive", &JoystickHandler::_isActive),
+                                   HELI_FIELD(JoystickHandler, _animator),
+                                   HELI_FIELD(JoystickHandler, _view),
+                                   HELI_FIELD(JoystickHandler, _speed),
+                                   HELI_FIELD(JoystickHandler, _blendVal),
+                                   HELI_FIELD(JoystickHandler, _targetBlendVal),
+                                   HELI_FIELD(JoystickHandler, _isActive),
                                });
   return table;
 }

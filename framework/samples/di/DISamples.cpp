@@ -33,7 +33,7 @@ void PlayerSingle::MoveRight() { MoveAlong(transform(), kRight); }
 
 const engine::content::FieldTable& PlayerController::Fields() {
   static const auto table = engine::content::FieldTable::Of<PlayerController>(
-      &InjectedMono::Fields(), {Field("_inputSystem", &PlayerController::_inputSystem, In)});
+      &InjectedMono::Fields(), {HELI_FIELD(PlayerController, _inputSystem, In)});
   return table;
 }
 
@@ -49,8 +49,8 @@ void PlayerController::Update() {
 const engine::content::FieldTable& PlayerMoveController::Fields() {
   static const auto table = engine::content::FieldTable::Of<PlayerMoveController>(
       &InjectedMono::Fields(), {
-                                   Field("_inputSystem", &PlayerMoveController::_inputSystem, In),
-                                   Field("_player", &PlayerMoveController::_player, In),
+                                   HELI_FIELD(PlayerMoveController, _inputSystem, In),
+                                   HELI_FIELD(PlayerMoveController, _player, In),
                                });
   return table;
 }
@@ -66,7 +66,7 @@ void PlayerMoveController::Update() {
 
 const engine::content::FieldTable& GetRigidbody::Fields() {
   static const auto table = engine::content::FieldTable::Of<GetRigidbody>(
-      &InjectedMono::Fields(), {Field("_rigidbody", &GetRigidbody::_rigidbody, Get)});
+      &InjectedMono::Fields(), {HELI_FIELD(GetRigidbody, _rigidbody, Get)});
   return table;
 }
 

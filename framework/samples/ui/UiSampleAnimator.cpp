@@ -9,11 +9,11 @@ namespace Template::Samples::UI {
 const engine::content::FieldTable& UiSampleAnimator::Fields() {
   using namespace engine::content;
   static const auto table = FieldTable::Of<UiSampleAnimator>({
-      Field("_spinner", &UiSampleAnimator::_spinner),
-      Field("_pulse", &UiSampleAnimator::_pulse),
-      Field("_fill", &UiSampleAnimator::_fill),
-      Field("_fade", &UiSampleAnimator::_fade),
-      Field("_toggled", &UiSampleAnimator::_toggled),
+      HELI_FIELD(UiSampleAnimator, _spinner),
+      HELI_FIELD(UiSampleAnimator, _pulse),
+      HELI_FIELD(UiSampleAnimator, _fill),
+      HELI_FIELD(UiSampleAnimator, _fade),
+      HELI_FIELD(UiSampleAnimator, _toggled),
   });
   return table;
 }

@@ -25,8 +25,8 @@ class PressProbe : public Behaviour {
  public:
   static const content::FieldTable& Fields() {
     static const auto table = content::FieldTable::Of<PressProbe>({
-        content::Field("presses", &PressProbe::presses),
-        content::Field("firstPressFrame", &PressProbe::firstPressFrame),
+        HELI_FIELD(PressProbe, presses),
+        HELI_FIELD(PressProbe, firstPressFrame),
     });
     return table;
   }

@@ -25,7 +25,7 @@ namespace {
 class PointerProbe : public Behaviour {
  public:
   static const content::FieldTable& Fields() {
-    static const auto table = content::FieldTable::Of<PointerProbe>({content::Field("presses", &PointerProbe::presses)});
+    static const auto table = content::FieldTable::Of<PointerProbe>({HELI_FIELD(PointerProbe, presses)});
     return table;
   }
   int presses = 0;

@@ -361,7 +361,7 @@ TEST(FieldTableTest, RepeatedNamesAreRefused) {
   struct Twice : engine::Component {
     int x = 0;
   };
-  EXPECT_THROW(FieldTable::Of<Twice>({Field("x", &Twice::x), Field("x", &Twice::x)}), std::logic_error);
+  EXPECT_THROW(FieldTable::Of<Twice>({HELI_FIELD(Twice, x), HELI_FIELD(Twice, x)}), std::logic_error);
 }
 
 }  // namespace

@@ -21,57 +21,57 @@ void Probe::OnEnable() { Events().push_back("OnEnable " + gameObject().path()); 
 
 const FieldTable& Probe::Fields() {
   static const auto table = FieldTable::Of<Probe>({
-      Field("_value", &Probe::_value),
-      Field("_peer", &Probe::_peer),
+      HELI_FIELD(Probe, _value),
+      HELI_FIELD(Probe, _peer),
   });
   return table;
 }
 
 const FieldTable& SubProbe::Fields() {
-  static const auto table = FieldTable::Of<SubProbe>(&Probe::Fields(), {Field("extra", &SubProbe::extra)});
+  static const auto table = FieldTable::Of<SubProbe>(&Probe::Fields(), {HELI_FIELD(SubProbe, extra)});
   return table;
 }
 
 const FieldTable& TestConfig::Fields() {
   static const auto table = FieldTable::Of<TestConfig>({
-      Field("speed", &TestConfig::speed),
-      Field("label", &TestConfig::label),
-      Field("other", &TestConfig::other),
+      HELI_FIELD(TestConfig, speed),
+      HELI_FIELD(TestConfig, label),
+      HELI_FIELD(TestConfig, other),
   });
   return table;
 }
 
 const FieldTable& OtherConfig::Fields() {
-  static const auto table = FieldTable::Of<OtherConfig>({Field("level", &OtherConfig::level)});
+  static const auto table = FieldTable::Of<OtherConfig>({HELI_FIELD(OtherConfig, level)});
   return table;
 }
 
 const FieldTable& AllFields::Fields() {
   static const auto table = FieldTable::Of<AllFields>({
-      Field("_flag", &AllFields::_flag),
-      Field("_count", &AllFields::_count),
-      Field("_mask", &AllFields::_mask),
-      Field("_speed", &AllFields::_speed),
-      Field("_precise", &AllFields::_precise),
-      Field("_label", &AllFields::_label),
-      Field("_v2", &AllFields::_v2),
-      Field("_v3", &AllFields::_v3),
-      Field("_v4", &AllFields::_v4),
-      Field("_color", &AllFields::_color),
-      Field("_rot", &AllFields::_rot),
-      Field("_mode", &AllFields::_mode),
-      Field("_raw", &AllFields::_raw),
-      Field("_floats", &AllFields::_floats),
-      Field("_names", &AllFields::_names),
-      Field("_points", &AllFields::_points),
-      Field("_object", &AllFields::_object),
-      Field("_transform", &AllFields::_transform),
-      Field("_probe", &AllFields::_probe, Marker::Get),
-      Field("_any", &AllFields::_any),
-      Field("_probes", &AllFields::_probes, Marker::GetChild),
-      Field("_config", &AllFields::_config, Marker::In),
-      Field("_prefab", &AllFields::_prefab),
-      Field("_onPress", &AllFields::_onPress),
+      HELI_FIELD(AllFields, _flag),
+      HELI_FIELD(AllFields, _count),
+      HELI_FIELD(AllFields, _mask),
+      HELI_FIELD(AllFields, _speed),
+      HELI_FIELD(AllFields, _precise),
+      HELI_FIELD(AllFields, _label),
+      HELI_FIELD(AllFields, _v2),
+      HELI_FIELD(AllFields, _v3),
+      HELI_FIELD(AllFields, _v4),
+      HELI_FIELD(AllFields, _color),
+      HELI_FIELD(AllFields, _rot),
+      HELI_FIELD(AllFields, _mode),
+      HELI_FIELD(AllFields, _raw),
+      HELI_FIELD(AllFields, _floats),
+      HELI_FIELD(AllFields, _names),
+      HELI_FIELD(AllFields, _points),
+      HELI_FIELD(AllFields, _object),
+      HELI_FIELD(AllFields, _transform),
+      HELI_FIELD(AllFields, _probe, Marker::Get),
+      HELI_FIELD(AllFields, _any),
+      HELI_FIELD(AllFields, _probes, Marker::GetChild),
+      HELI_FIELD(AllFields, _config, Marker::In),
+      HELI_FIELD(AllFields, _prefab),
+      HELI_FIELD(AllFields, _onPress),
       Property("mass", &AllFields::mass, &AllFields::SetMass),
   });
   return table;
@@ -79,34 +79,34 @@ const FieldTable& AllFields::Fields() {
 
 const FieldTable& Refs::Fields() {
   static const auto table = FieldTable::Of<Refs>({
-      Field("a", &Refs::a),
-      Field("b", &Refs::b),
-      Field("c", &Refs::c),
-      Field("d", &Refs::d),
-      Field("e", &Refs::e),
-      Field("probe", &Refs::probe),
-      Field("sub", &Refs::sub),
-      Field("tr", &Refs::tr),
-      Field("list", &Refs::list),
+      HELI_FIELD(Refs, a),
+      HELI_FIELD(Refs, b),
+      HELI_FIELD(Refs, c),
+      HELI_FIELD(Refs, d),
+      HELI_FIELD(Refs, e),
+      HELI_FIELD(Refs, probe),
+      HELI_FIELD(Refs, sub),
+      HELI_FIELD(Refs, tr),
+      HELI_FIELD(Refs, list),
   });
   return table;
 }
 
 const FieldTable& Plain::Fields() {
-  static const auto table = FieldTable::Of<Plain>({Field("size", &Plain::size)});
+  static const auto table = FieldTable::Of<Plain>({HELI_FIELD(Plain, size)});
   return table;
 }
 
 const FieldTable& BaseMono::Fields() {
   static const auto table = FieldTable::Of<BaseMono>({
-      Field("baseValue", &BaseMono::baseValue),
-      Field("baseProbe", &BaseMono::baseProbe, Marker::In | Marker::Find),
+      HELI_FIELD(BaseMono, baseValue),
+      HELI_FIELD(BaseMono, baseProbe, Marker::In | Marker::Find),
   });
   return table;
 }
 
 const FieldTable& DerivedMono::Fields() {
-  static const auto table = FieldTable::Of<DerivedMono>(&BaseMono::Fields(), {Field("ownValue", &DerivedMono::ownValue)});
+  static const auto table = FieldTable::Of<DerivedMono>(&BaseMono::Fields(), {HELI_FIELD(DerivedMono, ownValue)});
   return table;
 }
 

@@ -63,18 +63,18 @@ class Probe : public InjectedMono {
     using engine::content::Field;
     static const auto table = engine::content::FieldTable::Of<Probe>(
         &InjectedMono::Fields(), {
-                                     Field("service", &Probe::service, DI::In),
-                                     Field("derived", &Probe::derived, DI::In),
-                                     Field("byInterface", &Probe::byInterface, DI::In),
-                                     Field("single", &Probe::single, DI::In),
-                                     Field("inAndGet", &Probe::inAndGet, DI::In | DI::Get),
-                                     Field("inOnly", &Probe::inOnly, DI::In | DI::Get),
-                                     Field("getOnly", &Probe::getOnly, DI::Get),
-                                     Field("getAndChild", &Probe::getAndChild, DI::Get | DI::GetChild),
-                                     Field("child", &Probe::child, DI::GetChild),
-                                     Field("found", &Probe::found, DI::Find),
-                                     Field("unmarked", &Probe::unmarked),
-                                     Field("camera", &Probe::camera, DI::In),
+                                     HELI_FIELD(Probe, service, DI::In),
+                                     HELI_FIELD(Probe, derived, DI::In),
+                                     HELI_FIELD(Probe, byInterface, DI::In),
+                                     HELI_FIELD(Probe, single, DI::In),
+                                     HELI_FIELD(Probe, inAndGet, DI::In | DI::Get),
+                                     HELI_FIELD(Probe, inOnly, DI::In | DI::Get),
+                                     HELI_FIELD(Probe, getOnly, DI::Get),
+                                     HELI_FIELD(Probe, getAndChild, DI::Get | DI::GetChild),
+                                     HELI_FIELD(Probe, child, DI::GetChild),
+                                     HELI_FIELD(Probe, found, DI::Find),
+                                     HELI_FIELD(Probe, unmarked),
+                                     HELI_FIELD(Probe, camera, DI::In),
                                      DI::LateField("missing", "DITests::NeverRegistered", &Probe::missing, DI::In),
                                  });
     return table;
