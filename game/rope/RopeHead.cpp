@@ -29,11 +29,11 @@ const engine::content::FieldTable& RopeHead::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<RopeHead>(
       &InjectedMono::Fields(), {
-                                   Field("_rigidbody", &RopeHead::_rigidbody, Get),
-                                   Field("_ropesSystem", &RopeHead::_ropesSystem, In),
-                                   Field("_startRotation", &RopeHead::_startRotation),
-                                   Field("_startPosition", &RopeHead::_startPosition),
-                                   Field("_connector", &RopeHead::_connector),
+                                   HELI_FIELD(RopeHead, _rigidbody, Get),
+                                   HELI_FIELD(RopeHead, _ropesSystem, In),
+                                   HELI_FIELD(RopeHead, _startRotation),
+                                   HELI_FIELD(RopeHead, _startPosition),
+                                   HELI_FIELD(RopeHead, _connector),
                                });
   return table;
 }

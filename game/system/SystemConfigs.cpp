@@ -10,9 +10,9 @@ const engine::content::FieldTable& SystemConfigs::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<SystemConfigs>(
       &InjectedMono::Fields(), {
-                                   Field("GeneralConfigs", &SystemConfigs::GeneralConfigs),
-                                   Field("HelicopterConfigs", &SystemConfigs::HelicopterConfigs),
-                                   Field("RopeInstData", &SystemConfigs::RopeInstData),
+                                   HELI_FIELD(SystemConfigs, GeneralConfigs),
+                                   HELI_FIELD(SystemConfigs, HelicopterConfigs),
+                                   HELI_FIELD(SystemConfigs, RopeInstData),
                                });
   return table;
 }

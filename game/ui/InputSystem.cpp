@@ -19,8 +19,8 @@ const engine::content::FieldTable& InputSystem::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<InputSystem>(
       &InjectedMono::Fields(), {
-                                   Field("_isMoveActive", &InputSystem::_isMoveActive),
-                                   Field("_activeRopeHead", &InputSystem::_activeRopeHead),
+                                   HELI_FIELD(InputSystem, _isMoveActive),
+                                   HELI_FIELD(InputSystem, _activeRopeHead),
                                });
   return table;
 }
