@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace engine::audio {
 
@@ -34,7 +35,9 @@ void Mixer::Add(AudioSource& source, Gains gains, std::span<float> out) {
   const double step = Step(source, clip);
   double pos = source.position();
   const std::size_t frames = out.size() / 2;
-  for (std::size_t f = 0; f < frames; ++f) {
+  float* o = out.data();
+  std::size_t f = 0;
+  while (f < frames) {
     if (pos >= length) {
       if (!loop) {
         source.Finished();
@@ -42,23 +45,43 @@ void Mixer::Add(AudioSource& source, Gains gains, std::span<float> out) {
       }
       pos = std::fmod(pos, length);
     }
+    // The run of frames whose next clip frame is still inside the clip: no wrap, no end.
+    std::size_t run = frames - f;
+    if (step > 0.0) run = std::min(run, static_cast<std::size_t>(std::max(0.0, std::ceil((length - 1.0 - pos) / step))));
+    // Inside the run the position steps in 32.32 fixed point: whole frames and a fraction, no
+    // float-to-integer conversion per frame.
+    constexpr double kOne = 4294967296.0;
+    std::uint64_t fp = static_cast<std::uint64_t>(pos * kOne);
+    const auto fstep = static_cast<std::uint64_t>(step * kOne);
+    const auto last = static_cast<std::uint64_t>(count - 1);
+    std::size_t k = 0;
+    for (; k < run; ++k) {
+      const std::uint64_t i = fp >> 32;
+      if (i >= last) break;  // rounding at the run's end: the edge frame below takes it
+      const float frac = static_cast<float>(fp & 0xffffffffu) * (1.f / 4294967296.f);
+      if (stereo) {
+        const float* p = data + 2 * i;
+        o[2 * (f + k)] += (p[0] + (p[2] - p[0]) * frac) * gains.left;
+        o[2 * (f + k) + 1] += (p[1] + (p[3] - p[1]) * frac) * gains.right;
+      } else {
+        const float v = data[i] + (data[i + 1] - data[i]) * frac;
+        o[2 * (f + k)] += v * gains.left;
+        o[2 * (f + k) + 1] += v * gains.right;
+      }
+      fp += fstep;
+    }
+    if (k > 0) pos = static_cast<double>(fp) / kOne;
+    f += k;
+    if (f >= frames || pos >= length) continue;
+    // One frame at the clip's last frame: its neighbour is the first again when looping, silence otherwise.
     const auto i = static_cast<long long>(pos);
     const float frac = static_cast<float>(pos - static_cast<double>(i));
-    // The frame after the last is the first again when looping, silence otherwise.
-    const long long j = i + 1 < count ? i + 1 : (loop ? 0 : -1);
-    float l, r;
-    if (stereo) {
-      const float l0 = data[2 * i], r0 = data[2 * i + 1];
-      const float l1 = j >= 0 ? data[2 * j] : 0.f, r1 = j >= 0 ? data[2 * j + 1] : 0.f;
-      l = l0 + (l1 - l0) * frac;
-      r = r0 + (r1 - r0) * frac;
-    } else {
-      const float s0 = data[i], s1 = j >= 0 ? data[j] : 0.f;
-      l = r = s0 + (s1 - s0) * frac;
-    }
-    out[2 * f] += l * gains.left;
-    out[2 * f + 1] += r * gains.right;
+    const float l0 = stereo ? data[2 * i] : data[i], r0 = stereo ? data[2 * i + 1] : l0;
+    const float l1 = loop ? data[0] : 0.f, r1 = loop ? (stereo ? data[1] : data[0]) : 0.f;
+    o[2 * f] += (l0 + (l1 - l0) * frac) * gains.left;
+    o[2 * f + 1] += (r0 + (r1 - r0) * frac) * gains.right;
     pos += step;
+    ++f;
   }
   if (pos >= length && !loop) {
     source.Finished();
