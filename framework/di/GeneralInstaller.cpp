@@ -4,10 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "framework/di/InjectedMono.h"
-#include "framework/di/LateRef.h"
 #include "framework/di/SceneConfigs.h"
 
-#include <optional>
 #include <typeindex>
 
 namespace Template::Scripts::DI {
@@ -17,21 +15,17 @@ namespace {
 using engine::content::FieldInfo;
 using engine::content::Marker;
 
-// The exact type an In field takes: its declared type, or the class a layer above bound to it;
-// nullopt for a late field whose class is not registered.
-std::optional<std::type_index> ExactType(const FieldInfo& f) {
-  if (detail::LateTypeName(f.elementType)) return detail::ResolveLateType(f.elementType);
-  if (std::optional<std::type_index> bound = BoundInjectedType(f.elementType)) return bound;
-  return f.elementType;
+// The exact type an In field takes: its declared type, or the class a layer above bound to it.
+std::type_index ExactType(const FieldInfo& f) {
+  return BoundInjectedType(f.elementType).value_or(f.elementType);
 }
 
 void InjectFromRegistry(InjectedMono& to, const FieldInfo& f, const std::vector<engine::Ref<engine::Object>>& injection) {
-  const std::optional<std::type_index> want = ExactType(f);
-  if (!want) return;
+  const std::type_index want = ExactType(f);
   for (const auto& entry : injection) {
     engine::Object* candidate = entry.get();
     if (!candidate) continue;
-    if (std::type_index(typeid(*candidate)) != *want) continue;
+    if (std::type_index(typeid(*candidate)) != want) continue;
     f.Assign(to, candidate);
     return;
   }

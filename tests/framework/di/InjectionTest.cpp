@@ -10,7 +10,6 @@
 #include "framework/di/CameraHandler.h"
 #include "framework/di/InjectedMono.h"
 #include "framework/di/InjectionRegistration.h"
-#include "framework/di/LateRef.h"
 #include "framework/di/Markers.h"
 #include "framework/di/MonoDI.h"
 #include "framework/di/SceneConfigs.h"
@@ -37,7 +36,6 @@ namespace DITests {
 using engine::GameObject;
 using engine::Ref;
 using Template::Scripts::DI::InjectedMono;
-using Template::Scripts::DI::LateRef;
 using Template::Scripts::DI::MonoDI;
 using Template::Scripts::DI::SingleMono;
 using Template::Scripts::Signal::SignalBus;
@@ -55,7 +53,6 @@ struct ChildOnly : engine::Behaviour {};
 struct FindMe : engine::Behaviour {};
 class Single : public SingleMono {};
 class DerivedConfigs : public Project::Scripts::System::SystemConfigs {};
-class NeverRegistered;
 
 class Probe : public InjectedMono {
  public:
@@ -75,7 +72,6 @@ class Probe : public InjectedMono {
                                      HELI_FIELD(Probe, found, DI::Find),
                                      HELI_FIELD(Probe, unmarked),
                                      HELI_FIELD(Probe, camera, DI::In),
-                                     DI::LateField("missing", "DITests::NeverRegistered", &Probe::missing, DI::In),
                                  });
     return table;
   }
@@ -91,7 +87,6 @@ class Probe : public InjectedMono {
   Ref<FindMe> found;
   Ref<OtherService> unmarked;
   Ref<Template::Scripts::DI::Utils::CameraHandler> camera;
-  LateRef<NeverRegistered> missing;
 };
 
 std::vector<std::string> g_journal;
@@ -230,7 +225,6 @@ TEST_F(InjectionTest, RegistryOrderExactTypesAndWhatEachMarkerFills) {
   EXPECT_EQ(p->found.get(), activeFind) << "Find skips inactive objects";
   EXPECT_EQ(p->unmarked.get(), preset);
   EXPECT_FALSE(p->SceneProgression) << "no candidate: empty, silently";
-  EXPECT_FALSE(p->missing.object()) << "a late field whose class is not registered matches nothing";
   ASSERT_EQ(p->camera.get(), handler);
   EXPECT_EQ(p->camera->Camera.get(), camera) << "CameraHandler gets the camera of its own object";
 
