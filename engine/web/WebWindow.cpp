@@ -6,6 +6,7 @@
 #include "engine/gl/Screenshot.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Url.h"
+#include "engine/web/WebAudio.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -287,5 +288,7 @@ bool WebWindow::SaveScreenshot(const std::filesystem::path& file) {
   log::error("--screenshot: cannot write {}: {}", file.string(), why);
   return false;
 }
+
+std::unique_ptr<audio::AudioSink> WebWindow::OpenAudioDevice() { return OpenWebAudio(); }
 
 }  // namespace engine::web

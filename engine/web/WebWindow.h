@@ -38,6 +38,8 @@ class WebWindow final : public AppWindow {
   void Present() override {}  // the browser shows the frame when the frame callback returns
   bool SaveScreenshot(const std::filesystem::path& file) override;
   bool vsync() const override { return true; }  // frames come from requestAnimationFrame
+  // Web Audio (engine/web/WebAudio.h), started by the page's first touch.
+  std::unique_ptr<audio::AudioSink> OpenAudioDevice() override;
 
   // What the browser reported, in arrival order (public for the C callbacks that queue it).
   struct Event {

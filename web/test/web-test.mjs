@@ -5,6 +5,7 @@
 //   boots        the page fills the phone's screen at its pixels and draws level 1 (a screenshot
 //                with sky, ground and the level's text, not one flat colour)
 //   touch        a tap on the canvas is a touch the game sees (its start menu starts the level)
+//   sound        that first touch starts the page's audio (Web Audio running, playing the mix), no error
 //   away         the page hidden, blurred, and hidden and shown with no animation frame between:
 //                the game's clock stands still while it is away and goes on from there, without
 //                the span, when it is back
@@ -132,6 +133,15 @@ try {
       if (Date.now() - start > 20000)
         throw new Error(`the start menu stayed after the tap (${(100 * after).toFixed(2)}% white)\n${browser.tail()}`);
     }
+  });
+
+  await test('sound: after the first touch the audio context runs and plays the mix, without an error', async () => {
+    await browser.waitFor('Module.heliAudioState === "running" && Module.heliAudioFrames > 4800', 10000);
+    const played = await browser.evaluate('Module.heliAudioFrames');
+    await new Promise((r) => setTimeout(r, 500));
+    check(await browser.evaluate(`Module.heliAudioFrames > ${played}`), 'the audio output stopped pulling frames');
+    const bad = browser.lines.filter((l) => /sound did not start|no Web Audio|^\[error\]|page exception/.test(l));
+    check(bad.length === 0, `the console says:\n${bad.join('\n')}`);
   });
 
   await test('away: hidden or blurred, the game time stands still and goes on without a jump', async () => {
