@@ -389,6 +389,29 @@ TEST_F(AudioAppTest, AudioOutWritesTheMixOfTheRun) {
   EXPECT_FALSE(fs::exists(dir / "out.wav.part"));
 }
 
+// Hidden, no frame runs: the wave has no gap for the span and the sound goes on where it stopped.
+TEST_F(AudioAppTest, AHiddenSpanIsLeftOutOfTheSoundWhichGoesOnWhereItStopped) {
+  Write("content/sounds/Beep.json",
+        R"({ "type": "engine::AudioClip", "fields": { "wave": "sine", "frequency": 440, "duration": 0.5, "attack": 0, "release": 0, "gain": 0.5 } })");
+  Write("run.input", "0.20 hide\n10.20 show\n");
+  AppOptions o = Headless(60);
+  o.input = (dir / "run.input").string();
+  o.audioOut = (dir / "out.wav").string();
+  App app(o);
+  ASSERT_EQ(app.Run(), 0);
+  const auto s = ReadWav(dir / "out.wav");
+  ASSERT_NEAR(static_cast<double>(s.size()), 2 * 48000.0, 4.0) << "one second of frames, the ten hidden ones left out";
+  // The half-second tone is whole and unbroken across the span, then silence.
+  int quiet = 0;
+  for (std::size_t f = 0; f < 24000; f += 240) {
+    int p = 0;
+    for (std::size_t i = 2 * f; i < 2 * (f + 240); ++i) p = std::max(p, std::abs(static_cast<int>(s[i])));
+    quiet += p < 10000;
+  }
+  EXPECT_EQ(quiet, 0);
+  for (std::size_t i = 2 * 24100; i < s.size(); ++i) ASSERT_EQ(s[i], 0) << "frame " << i / 2;
+}
+
 TEST_F(AudioAppTest, AudioOutRefusesATargetThatIsNotAFileAndKeepsAnOldOneOnBadContent) {
   fs::create_directories(dir / "adir");
   AppOptions o = Headless(3);
