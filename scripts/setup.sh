@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  libglm-dev libbullet-dev libsdl2-dev libepoxy-dev libfreetype-dev
+  libglm-dev libbullet-dev libsdl2-dev libepoxy-dev libfreetype-dev libstb-dev
   nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev libtweeny-dev
   xvfb xauth
