@@ -218,7 +218,19 @@ void AutoplayBot::TightenFrame(engine::App& app, double now) {
 }
 
 void AutoplayBot::HoldFrame(engine::App& app, double now) {
-  if (!playedLevel_->isFinished()) return;
+  if (!playedLevel_->isFinished()) {
+    // A pause (the window hidden or unfocused) releases the hold. The release reaches the game in
+    // the first frame back, so the bot presses the fly button again in the frame after it, as a
+    // player coming back would.
+    if (app.input().pointerHeld()) {
+      holdCut_ = false;
+    } else if (!holdCut_) {
+      holdCut_ = true;
+    } else if (engine::GameObject* button = VisibleFlyButton(parts_)) {
+      if (auto at = ScreenOfObject(app.world(), *button)) Down(app, *at);
+    }
+    return;
+  }
   outcome_ = Outcome{playedLevel_->isWon() ? Outcome::Kind::Win : Outcome::Kind::Lose, scenePath_, now};
   Up(app, pointer_);
   buttonStill_ = 0;

@@ -89,6 +89,8 @@ class AutoplayBot : public engine::AppDriver {
 
   // A tap in progress: the up goes out the frame after the down.
   std::optional<engine::Vector2> pendingUp_;
+  // The held fly button was found let go (a pause cut it); pressed again a frame later.
+  bool holdCut_ = false;
 
   // The camera's last pose, and for how many frames and seconds it has kept it.
   engine::Vector3 cameraPos_{0.f}, cameraRot_{0.f};

@@ -142,6 +142,41 @@ TEST_P(LeavingTheGameTest, AHiddenSpanMidFlightStopsTheClockAndTheLevelIsStillWo
   for (const std::string& e : ProgressionEvents()) EXPECT_EQ(e.rfind("Fail", 0), std::string::npos) << e;
 }
 
+// The bot answers a hold cut by a pause as a player would: it presses the fly button again, and
+// the level it was asked to win is won (level 7's wind loses it when the button stays up).
+TEST_P(LeavingTheGameTest, TheBotPressesAgainAfterAPauseCutItsHold) {
+  engine::AppOptions o;
+  o.headless = true;
+  o.level = GetParam();
+  o.dataDir = dataDir.string();
+  o.autoplay = "win";
+  app = std::make_unique<engine::App>(o);
+  Project::Scripts::Bot::InstallAppDrivers(*app);
+  app->Start();
+  const engine::TimeState& time = app->world().time();
+  while (time.unscaledTime < kHideAt) {
+    ASSERT_FALSE(app->Finished()) << "the level ended before the pause";
+    ASSERT_TRUE(app->Step());
+  }
+  ASSERT_NE(Heli(), nullptr);
+  ASSERT_TRUE(Heli()->isPressed()) << "the bot holds the fly button before the pause";
+  app->SetHostPaused(true);
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(app->Step());
+  app->SetHostPaused(false);
+  ASSERT_TRUE(app->Step());
+  EXPECT_FALSE(Heli()->isPressed()) << "the pause cut the hold";
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(app->Step());
+  EXPECT_TRUE(Heli()->isPressed()) << "the bot pressed again";
+  while (!app->Finished()) app->Step();
+  app->Finish();
+  bool complete = false;
+  for (const std::string& e : ProgressionEvents()) {
+    EXPECT_EQ(e.rfind("Fail", 0), std::string::npos) << e;
+    complete = complete || e.rfind("Complete", 0) == 0;
+  }
+  EXPECT_TRUE(complete) << "level " << GetParam() << " was not won";
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, LeavingTheGameTest, ::testing::Values(1, 7),
                          [](const ::testing::TestParamInfo<int>& info) { return fmt::format("level_{:02}", info.param); });
 
