@@ -22,13 +22,13 @@ const engine::content::FieldTable& SettingsHandler::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<SettingsHandler>(
       &InjectedMono::Fields(), {
-                                   Field("_url", &SettingsHandler::_url),
-                                   Field("_view", &SettingsHandler::_view),
-                                   Field("_root", &SettingsHandler::_root),
-                                   Field("_hapticOn", &SettingsHandler::_hapticOn),
-                                   Field("_hapticOff", &SettingsHandler::_hapticOff),
-                                   Field("_soundOn", &SettingsHandler::_soundOn),
-                                   Field("_soundOff", &SettingsHandler::_soundOff),
+                                   HELI_FIELD(SettingsHandler, _url),
+                                   HELI_FIELD(SettingsHandler, _view),
+                                   HELI_FIELD(SettingsHandler, _root),
+                                   HELI_FIELD(SettingsHandler, _hapticOn),
+                                   HELI_FIELD(SettingsHandler, _hapticOff),
+                                   HELI_FIELD(SettingsHandler, _soundOn),
+                                   HELI_FIELD(SettingsHandler, _soundOff),
                                });
   return table;
 }

@@ -31,20 +31,20 @@ const engine::content::FieldTable& GameSounds::Fields() {
   using engine::content::Field;
   static const auto table = engine::content::FieldTable::Of<GameSounds>(
       &InjectedMono::Fields(), {
-                                   Field("_rotor", &GameSounds::_rotor),
-                                   Field("_pickUp", &GameSounds::_pickUp),
-                                   Field("_attach", &GameSounds::_attach),
-                                   Field("_creak", &GameSounds::_creak),
-                                   Field("_gust", &GameSounds::_gust),
-                                   Field("_win", &GameSounds::_win),
-                                   Field("_fail", &GameSounds::_fail),
-                                   Field("_tap", &GameSounds::_tap),
-                                   Field("_rotorIdleVolume", &GameSounds::_rotorIdleVolume),
-                                   Field("_rotorClimbVolume", &GameSounds::_rotorClimbVolume),
-                                   Field("_rotorIdlePitch", &GameSounds::_rotorIdlePitch),
-                                   Field("_rotorClimbPitch", &GameSounds::_rotorClimbPitch),
-                                   Field("_rotorSlowPitch", &GameSounds::_rotorSlowPitch),
-                                   Field("_climbSpeed", &GameSounds::_climbSpeed),
+                                   HELI_FIELD(GameSounds, _rotor),
+                                   HELI_FIELD(GameSounds, _pickUp),
+                                   HELI_FIELD(GameSounds, _attach),
+                                   HELI_FIELD(GameSounds, _creak),
+                                   HELI_FIELD(GameSounds, _gust),
+                                   HELI_FIELD(GameSounds, _win),
+                                   HELI_FIELD(GameSounds, _fail),
+                                   HELI_FIELD(GameSounds, _tap),
+                                   HELI_FIELD(GameSounds, _rotorIdleVolume),
+                                   HELI_FIELD(GameSounds, _rotorClimbVolume),
+                                   HELI_FIELD(GameSounds, _rotorIdlePitch),
+                                   HELI_FIELD(GameSounds, _rotorClimbPitch),
+                                   HELI_FIELD(GameSounds, _rotorSlowPitch),
+                                   HELI_FIELD(GameSounds, _climbSpeed),
                                });
   return table;
 }
