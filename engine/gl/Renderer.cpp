@@ -160,42 +160,60 @@ void Renderer::Render(World& world, unsigned framebuffer, int width, int height)
   meshes_->Sweep();
 }
 
+// One camera's pass, in phases: its matrices, the shadow map fitted to it, the cleared target, the
+// lit program's uniforms, the opaque then the transparent items it sees, then the features.
 void Renderer::RenderCamera(const Camera& camera, bool first, int width, int height, unsigned framebuffer) {
-  const Transform& t = camera.transform();
-  const float aspect =
-      camera.hasAspectOverride() ? camera.aspect() : static_cast<float>(width) / static_cast<float>(std::max(height, 1));
-  const Matrix4x4 view = camera.worldToCameraMatrix();
-  const Matrix4x4 projection = glm::perspectiveLH_NO(camera.fieldOfView() * math::Deg2Rad, aspect,
-                                                     camera.nearClipPlane(), camera.farClipPlane());
-  const Matrix4x4 viewProjection = projection * view;
-  const auto planes = GeometryUtility::CalculateFrustumPlanes(viewProjection);
+  const CameraView view = ViewOf(camera, width, height);
+  const ShadowSetup shadow = RenderShadow(camera, view.aspect);
+  ClearCameraTarget(camera, first, framebuffer);
+  SetLitUniforms(view.viewProjection, shadow);
+  std::vector<const DrawItem*> opaque, transparent;
+  SortVisibleItems(view, camera.transform().position(), opaque, transparent);
+  DrawOpaque(opaque);
+  DrawTransparent(transparent);
+  DrawFeaturesInCamera(camera, view.viewProjection, framebuffer, width, height);
+  glBindVertexArray(0);
+  glFrontFace(GL_CW);
+}
 
-  // The shadow map of the brightest light that casts shadows, fitted to this camera.
+Renderer::CameraView Renderer::ViewOf(const Camera& camera, int width, int height) {
+  CameraView v;
+  v.aspect =
+      camera.hasAspectOverride() ? camera.aspect() : static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+  const Matrix4x4 projection = glm::perspectiveLH_NO(camera.fieldOfView() * math::Deg2Rad, v.aspect,
+                                                     camera.nearClipPlane(), camera.farClipPlane());
+  v.viewProjection = projection * camera.worldToCameraMatrix();
+  v.planes = GeometryUtility::CalculateFrustumPlanes(v.viewProjection);
+  return v;
+}
+
+// The shadow map of the brightest light that casts shadows, fitted to this camera.
+Renderer::ShadowSetup Renderer::RenderShadow(const Camera& camera, float aspect) {
+  ShadowSetup s;
   const ShadowQuality quality = QualitySettings::shadows();
-  int shadowLight = -1;
   if (quality != ShadowQuality::Disable)
     for (std::size_t i = 0; i < lights_.size(); ++i)
       if (lights_[i].shadows != LightShadows::None) {
-        shadowLight = static_cast<int>(i);
+        s.light = static_cast<int>(i);
         break;
       }
-  Matrix4x4 lightViewProjection(1.f);
-  float texelWorld = 0.f;
-  int radius = 0;
-  if (shadowLight >= 0) {
-    if (shadow_->size() != settings_.shadowMapSize) shadow_ = std::make_unique<ShadowPass>(settings_.shadowMapSize);
-    ViewVolume volume{t.position(), t.rotation(), camera.fieldOfView(), aspect, camera.nearClipPlane(),
-                      camera.farClipPlane()};
-    const auto& light = lights_[static_cast<std::size_t>(shadowLight)];
-    lightViewProjection = FitShadowMap(volume, light.direction, settings_.shadowDistance, shadow_->size(), texelWorld);
-    std::vector<const DrawItem*> casters;
-    for (const DrawItem& item : items_)
-      if (item.castShadows && !IsTransparent(MaterialOf(item))) casters.push_back(&item);
-    stats_.shadowCasters += shadow_->Render(lightViewProjection, casters, *depth_, *meshes_);
-    radius = light.shadows == LightShadows::Soft && quality == ShadowQuality::All ? 2 : 0;
-    stats_.shadows = true;
-  }
+  if (s.light < 0) return s;
+  if (shadow_->size() != settings_.shadowMapSize) shadow_ = std::make_unique<ShadowPass>(settings_.shadowMapSize);
+  const Transform& t = camera.transform();
+  ViewVolume volume{t.position(), t.rotation(), camera.fieldOfView(), aspect, camera.nearClipPlane(),
+                    camera.farClipPlane()};
+  const auto& light = lights_[static_cast<std::size_t>(s.light)];
+  s.lightViewProjection = FitShadowMap(volume, light.direction, settings_.shadowDistance, shadow_->size(), s.texelWorld);
+  std::vector<const DrawItem*> casters;
+  for (const DrawItem& item : items_)
+    if (item.castShadows && !IsTransparent(MaterialOf(item))) casters.push_back(&item);
+  stats_.shadowCasters += shadow_->Render(s.lightViewProjection, casters, *depth_, *meshes_);
+  s.radius = light.shadows == LightShadows::Soft && quality == ShadowQuality::All ? 2 : 0;
+  stats_.shadows = true;
+  return s;
+}
 
+void Renderer::ClearCameraTarget(const Camera& camera, bool first, unsigned framebuffer) {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   SetViewport();
   glDepthMask(GL_TRUE);
@@ -215,12 +233,14 @@ void Renderer::RenderCamera(const Camera& camera, bool first, int width, int hei
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
+}
 
+void Renderer::SetLitUniforms(const Matrix4x4& viewProjection, const ShadowSetup& shadow) {
   const LitProgram& p = *lit_;
   p.program.Use();
   glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-  glUniform1f(p.shadowNormalOffset, 1.5f * texelWorld);
+  glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(shadow.lightViewProjection));
+  glUniform1f(p.shadowNormalOffset, 1.5f * shadow.texelWorld);
   glUniform3f(p.ambientSky, settings_.ambientSky.r, settings_.ambientSky.g, settings_.ambientSky.b);
   glUniform3f(p.ambientGround, settings_.ambientGround.r, settings_.ambientGround.g, settings_.ambientGround.b);
   std::vector<float> directions, radiances;
@@ -234,17 +254,21 @@ void Renderer::RenderCamera(const Camera& camera, bool first, int width, int hei
     glUniform3fv(p.lightDirection, lightCount, directions.data());
     glUniform3fv(p.lightColor, lightCount, radiances.data());
   }
-  glUniform1i(p.shadowLight, shadowLight);
+  glUniform1i(p.shadowLight, shadow.light);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadow_->texture());
   glUniform1i(p.shadowMap, 0);
   glUniform2f(p.shadowTexel, 1.f / static_cast<float>(shadow_->size()), 1.f / static_cast<float>(shadow_->size()));
   glUniform1f(p.shadowBias, 0.5f / static_cast<float>(shadow_->size()));
-  glUniform1i(p.shadowRadius, radius);
+  glUniform1i(p.shadowRadius, shadow.radius);
+}
 
-  std::vector<const DrawItem*> opaque, transparent;
+// The items inside the camera's view, opaque ones by render queue, transparent ones by queue and
+// then back to front from the eye.
+void Renderer::SortVisibleItems(const CameraView& view, const Vector3& eye, std::vector<const DrawItem*>& opaque,
+                                std::vector<const DrawItem*>& transparent) {
   for (const DrawItem& item : items_) {
-    if (!GeometryUtility::TestPlanesAABB(planes, item.bounds)) {
+    if (!GeometryUtility::TestPlanesAABB(view.planes, item.bounds)) {
       ++stats_.culled;
       continue;
     }
@@ -253,36 +277,40 @@ void Renderer::RenderCamera(const Camera& camera, bool first, int width, int hei
   std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem* a, const DrawItem* b) {
     return MaterialOf(*a).renderQueue() < MaterialOf(*b).renderQueue();
   });
-  for (const DrawItem* item : opaque) DrawLit(*item);
+  auto distance2 = [&](const DrawItem* item) {
+    const Vector3 d = item->bounds.center - eye;
+    return glm::dot(d, d);
+  };
+  std::stable_sort(transparent.begin(), transparent.end(), [&](const DrawItem* a, const DrawItem* b) {
+    const int qa = MaterialOf(*a).renderQueue(), qb = MaterialOf(*b).renderQueue();
+    if (qa != qb) return qa < qb;
+    return distance2(a) > distance2(b);
+  });
+}
 
-  if (!transparent.empty()) {
-    const Vector3 eye = t.position();
-    auto distance2 = [&](const DrawItem* item) {
-      const Vector3 d = item->bounds.center - eye;
-      return glm::dot(d, d);
-    };
-    std::stable_sort(transparent.begin(), transparent.end(), [&](const DrawItem* a, const DrawItem* b) {
-      const int qa = MaterialOf(*a).renderQueue(), qb = MaterialOf(*b).renderQueue();
-      if (qa != qb) return qa < qb;
-      return distance2(a) > distance2(b);
-    });
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    for (const DrawItem* item : transparent) DrawLit(*item);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-  }
-  if (!features_.empty()) {
-    const CameraPass pass{camera, viewProjection, framebuffer, width, height};
-    for (auto& feature : features_) feature->DrawInCamera(pass);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    SetViewport();
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-  }
-  glBindVertexArray(0);
-  glFrontFace(GL_CW);
+void Renderer::DrawOpaque(const std::vector<const DrawItem*>& items) {
+  for (const DrawItem* item : items) DrawLit(*item);
+}
+
+void Renderer::DrawTransparent(const std::vector<const DrawItem*>& items) {
+  if (items.empty()) return;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (const DrawItem* item : items) DrawLit(*item);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void Renderer::DrawFeaturesInCamera(const Camera& camera, const Matrix4x4& viewProjection, unsigned framebuffer,
+                                    int width, int height) {
+  if (features_.empty()) return;
+  const CameraPass pass{camera, viewProjection, framebuffer, width, height};
+  for (auto& feature : features_) feature->DrawInCamera(pass);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  SetViewport();
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
 }
 
 void Renderer::SetViewport() const { glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height); }

@@ -25,6 +25,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/Light.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -130,7 +131,29 @@ class Renderer {
   };
   void CollectItems(World& world);
   void CollectLights(World& world);
+  // What a camera's pass works from.
+  struct CameraView {
+    float aspect = 1.f;
+    Matrix4x4 viewProjection{1.f};
+    std::array<Plane, 6> planes{};
+  };
+  struct ShadowSetup {
+    int light = -1;  // index into lights_, -1: no shadow map this pass
+    Matrix4x4 lightViewProjection{1.f};
+    float texelWorld = 0.f;
+    int radius = 0;  // soft-shadow filter radius in texels
+  };
   void RenderCamera(const Camera& camera, bool first, int width, int height, unsigned framebuffer);
+  static CameraView ViewOf(const Camera& camera, int width, int height);
+  ShadowSetup RenderShadow(const Camera& camera, float aspect);
+  void ClearCameraTarget(const Camera& camera, bool first, unsigned framebuffer);
+  void SetLitUniforms(const Matrix4x4& viewProjection, const ShadowSetup& shadow);
+  void SortVisibleItems(const CameraView& view, const Vector3& eye, std::vector<const DrawItem*>& opaque,
+                        std::vector<const DrawItem*>& transparent);
+  void DrawOpaque(const std::vector<const DrawItem*>& items);
+  void DrawTransparent(const std::vector<const DrawItem*>& items);
+  void DrawFeaturesInCamera(const Camera& camera, const Matrix4x4& viewProjection, unsigned framebuffer, int width,
+                            int height);
   void DrawLit(const DrawItem& item);
   void SetViewport() const;
 
