@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -173,6 +174,31 @@ TEST(AudioClipTest, WavFilesOfEachSampleSizeDecode) {
   c4.Decode(Wav(4, 48000, 16, {1, 2, 3, 4, 5, 6, 7, 8}), ".wav", "x.wav");
   EXPECT_EQ(c4.channels(), 2);
   EXPECT_EQ(c4.frameCount(), 2);
+}
+
+// A real OGG Vorbis file (a quarter second of a 440 Hz tone at 22,050 Hz, made with oggenc): its
+// rate, length and pitch come through the decoder.
+TEST(AudioClipTest, OggVorbisFilesDecode) {
+  std::ifstream in(fs::path(HELI_SOURCE_DIR) / "tests/engine/audio/data/tone-440.ogg", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  AudioClip clip;
+  clip.Decode(bytes, ".ogg", "tone-440.ogg");
+  EXPECT_EQ(clip.channels(), 1);
+  EXPECT_EQ(clip.sampleRate(), 22050);
+  EXPECT_NEAR(clip.length(), 0.25, 0.01);
+  // Rising zero crossings over the middle of the clip give the tone's pitch.
+  const std::vector<float>& s = clip.samples();
+  const std::size_t from = s.size() / 4, to = 3 * s.size() / 4;
+  int crossings = 0;
+  float peak = 0.f;
+  for (std::size_t i = from + 1; i < to; ++i) {
+    crossings += s[i - 1] < 0.f && s[i] >= 0.f;
+    peak = std::max(peak, std::abs(s[i]));
+  }
+  const double seconds = static_cast<double>(to - from) / 22050.0;
+  EXPECT_NEAR(crossings / seconds, 440.0, 15.0);
+  EXPECT_NEAR(peak, 16000.f / 32768.f, 0.1f);
 }
 
 TEST(AudioClipTest, DamagedFilesAreOneContentErrorNamingTheFile) {
