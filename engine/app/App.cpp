@@ -35,6 +35,16 @@ void RegisterEngineTypes() {
   audio::RegisterAudioTypes();
 }
 
+void InstallEngineSystems(World& world) {
+  tween::Install(world);  // before the animators: step 5 advances tweens first
+  render::Install(world);
+  physics::Install(world);
+  rope::Install(world);
+  ui::Install(world);  // the UI event system: step 4, before Update
+  audio::Install(world);
+  content::InstallSceneBuilder(world);
+}
+
 App::App(AppOptions options) : options_(std::move(options)) {
   log::Level level = log::Level::Info;
   log::parseLevel(options_.logLevel, level);
@@ -78,18 +88,12 @@ void App::Start() {
 
   world_ = std::make_unique<World>(content::LoadProjectSettings());
   Screen::SetMaxAspect(world_->settings().screenMaxAspect);
-  tween::Install(*world_);  // before the animators: step 5 advances tweens first
-  render::Install(*world_);
-  physics::Install(*world_);
-  rope::Install(*world_);
-  ui::Install(*world_);  // the UI event system: step 4, before Update
-  audio::Install(*world_);
+  InstallEngineSystems(*world_);
   if (auto* a = world_->GetSubsystem<audio::AudioSystem>()) {
     if (audioOut_) a->AddSink(audioOut_.get());
     if (window_ && !options_.headless) audioDevice_ = window_->OpenAudioDevice();
     if (audioDevice_) a->AddSink(audioDevice_.get());
   }
-  content::InstallSceneBuilder(*world_);
   Input::SetCurrent(&input_);
 
   if (!options_.scene.empty()) {

@@ -134,5 +134,8 @@ class App {
 
 // Registers every engine component and asset type with the content registry (idempotent).
 void RegisterEngineTypes();
+// Installs the engine's world systems as a run has them (tweens, rendering's model side, physics,
+// ropes, the UI event system, audio without an output, the scene builder), in frame order.
+void InstallEngineSystems(World& world);
 
 }  // namespace engine

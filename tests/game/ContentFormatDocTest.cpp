@@ -21,11 +21,6 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/Render.h"
-#include "engine/rope/RopeSystem.h"
-#include "engine/tween/TweenSystem.h"
-#include "engine/ui/Ui.h"
 #include "framework/Registration.h"
 #include "game/Registration.h"
 #include "tests/support/TempContentFolder.h"
@@ -150,12 +145,7 @@ class ContentFormatDoc : public ::testing::Test {
   std::unique_ptr<engine::World> MakeWorld(const engine::ProjectSettings& settings) {
     engine::Screen::SetSize(1080, 1920);
     auto world = std::make_unique<engine::World>(settings);
-    engine::tween::Install(*world);
-    engine::render::Install(*world);
-    engine::physics::Install(*world);
-    engine::rope::Install(*world);
-    engine::ui::Install(*world);
-    engine::content::InstallSceneBuilder(*world);
+    engine::InstallEngineSystems(*world);
     return world;
   }
 };

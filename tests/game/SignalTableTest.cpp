@@ -14,12 +14,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
-#include "engine/physics/Physics.h"
 #include "engine/platform/DataDir.h"
-#include "engine/render/Render.h"
-#include "engine/rope/RopeSystem.h"
-#include "engine/tween/TweenSystem.h"
-#include "engine/ui/Ui.h"
 #include "framework/Registration.h"
 #include "framework/di/MonoDI.h"
 #include "framework/signals/SignalBus.h"
@@ -200,12 +195,7 @@ struct BusScan {
     engine::Screen::SetSize(1080, 1920);
     engine::Random::InitState(1);
     auto world = std::make_unique<engine::World>(settings);
-    engine::tween::Install(*world);
-    engine::render::Install(*world);
-    engine::physics::Install(*world);
-    engine::rope::Install(*world);
-    engine::ui::Install(*world);
-    engine::content::InstallSceneBuilder(*world);
+    engine::InstallEngineSystems(*world);
     world->LoadSceneFileNow(path);
     bool sawBus = false;
     // The synchronized start runs in the first frame's start pass; behaviours it makes start at
