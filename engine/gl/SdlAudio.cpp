@@ -4,9 +4,41 @@
 
 #include <SDL.h>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
+#endif
+
 namespace engine::gl {
 
 namespace {
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// ALSA prints its own errors to stderr (a dozen lines on a machine without a sound card) before SDL
+// reports the one failure the game logs. Its messages go to the debug log instead.
+void QuietAlsaMessage(const char* file, int line, const char* function, int err, const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  log::debug("ALSA {}:{} ({}) {}{}", file ? file : "?", line, function ? function : "?", text,
+             err ? " [error " + std::to_string(err) + "]" : std::string());
+}
+
+void QuietAlsa() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  // The library stays loaded (SDL loads the same one), so the handler stays valid.
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!alsa) return;
+  auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set) set(&QuietAlsaMessage);
+}
+#else
+void QuietAlsa() {}
+#endif
 
 class SdlAudioSink final : public audio::AudioSink {
  public:
@@ -37,6 +69,7 @@ class SdlAudioSink final : public audio::AudioSink {
 }  // namespace
 
 std::unique_ptr<audio::AudioSink> OpenSdlAudio(std::string& why) {
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     why = SDL_GetError();
     return nullptr;
