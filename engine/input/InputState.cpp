@@ -38,6 +38,7 @@ void InputState::pressPointer(Source source, int fingerId, glm::vec2 px) {
 void InputState::releasePointer(glm::vec2 px) {
   pointerSource_ = Source::None;
   pointerPosition_ = px;
+  pointerReleasePosition_ = px;
   pointerUp_ = true;
 }
 

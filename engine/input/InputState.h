@@ -66,6 +66,8 @@ class InputState {
   // Where the primary pointer last went down: this frame's press when pointerDown(), wherever the
   // pointer has moved since within the frame (a long frame can hold a press and the moves after it).
   glm::vec2 pointerPressPosition() const { return pointerPressPosition_; }
+  // Where the primary pointer last came up (this frame's release when pointerUp()).
+  glm::vec2 pointerReleasePosition() const { return pointerReleasePosition_; }
 
   int touchCount() const { return static_cast<int>(touches_.size()); }
   // Precondition: 0 <= index < touchCount().
@@ -95,6 +97,7 @@ class InputState {
 
   glm::vec2 pointerPosition_{0, 0};
   glm::vec2 pointerPressPosition_{0, 0};
+  glm::vec2 pointerReleasePosition_{0, 0};
   Source pointerSource_ = Source::None;
   int pointerFinger_ = 0;  // the finger driving the pointer when the source is Touch
   bool pointerDown_ = false;

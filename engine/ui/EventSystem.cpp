@@ -102,11 +102,16 @@ void EventSystem::BeforeUpdate() {
   press_.delta = position - lastPosition_;
   press_.position = position;
   lastPosition_ = position;
-  if (in.pointerDown()) {
-    if (pressActive_) Release(position);  // a release that never came
-    Press(position);
+  // A long frame can hold several events: each is routed where it happened, in the order it came.
+  const bool down = in.pointerDown(), up = in.pointerUp(), held = in.pointerHeld();
+  const Vector2 pressAt(in.pointerPressPosition()), releaseAt(in.pointerReleasePosition());
+  // The release of an earlier press, then a new press still held at the frame's end.
+  if (up && pressActive_ && (!down || held)) Release(releaseAt);
+  if (down) {
+    if (pressActive_) Release(pressAt);  // a release that never came
+    Press(pressAt);
+    if (up && !held) Release(releaseAt);  // a tap within the frame
   }
-  if (in.pointerUp() && pressActive_) Release(position);
 }
 
 void EventSystem::Press(Vector2 position) {

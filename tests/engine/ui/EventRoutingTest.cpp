@@ -52,7 +52,7 @@ struct RoutingCase {
 
 constexpr Vector2 kInA{480, 960}, kOverlap{590, 960}, kInB{700, 960}, kOutside{100, 100};
 
-class EventRouting : public testing::UiWorld, public ::testing::WithParamInterface<RoutingCase> {
+class TwoElements : public testing::UiWorld {
  protected:
   Scene2 Build() {
     Scene2 s;
@@ -65,6 +65,8 @@ class EventRouting : public testing::UiWorld, public ::testing::WithParamInterfa
   }
   std::vector<std::string> log;
 };
+
+class EventRouting : public TwoElements, public ::testing::WithParamInterface<RoutingCase> {};
 
 TEST_P(EventRouting, SendsDownUpAndClickWhereTheyBelong) {
   gLog = &log;
@@ -118,6 +120,46 @@ const RoutingCase kRouting[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, EventRouting, ::testing::ValuesIn(kRouting),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A long frame (a hitch, a slow device) can hold several pointer events: each goes where it happened.
+struct LongFrameCase {
+  const char* name;
+  std::vector<std::vector<Step>> frames;  // the events each frame holds, in order
+  std::vector<std::string> expected;
+};
+
+void PrintTo(const LongFrameCase& c, std::ostream* os) { *os << c.name; }
+
+class LongFrames : public TwoElements, public ::testing::WithParamInterface<LongFrameCase> {};
+
+TEST_P(LongFrames, RoutesEachEventWhereItHappened) {
+  gLog = &log;
+  Build();
+  Frame();
+  for (const std::vector<Step>& frame : GetParam().frames)
+    Frame([&frame](InputState& in) {
+      for (const Step& st : frame) {
+        if (st.kind == Step::Down) in.PointerDown(st.at);
+        if (st.kind == Step::Move) in.PointerMove(st.at);
+        if (st.kind == Step::Up) in.PointerUp(st.at);
+      }
+    });
+  EXPECT_EQ(log, GetParam().expected);
+  gLog = nullptr;
+}
+
+const LongFrameCase kLongFrames[] = {
+    {"TapThenMoveAwayClicksWhereItWentDown", {{{Step::Down, kInA}, {Step::Up, kInA}, {Step::Move, kOutside}}},
+     {"A:down", "A:up", "A:click"}},
+    {"PressThenMoveAwayPressesWhereItWentDown", {{{Step::Down, kInA}, {Step::Move, kInB}}, {{Step::Up, kInB}}},
+     {"A:down", "A:up"}},
+    {"ReleaseThenNewPressKeepsTheNewPress",
+     {{{Step::Down, kInA}}, {{Step::Up, kInA}, {Step::Down, kInB}}, {{Step::Up, kInB}}},
+     {"A:down", "A:up", "A:click", "B:down", "B:up", "B:click"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, LongFrames, ::testing::ValuesIn(kLongFrames),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using EventSystemTest = testing::UiWorld;
