@@ -153,7 +153,7 @@ double App::FrameTime() {
     return interval > 0 ? interval : 1.0 / 60.0;
   }
   const auto due = *lastFrame_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
-  if (now < due) {
+  if (now < due && !window_->pacedByHost()) {
     std::this_thread::sleep_until(due);
     now = Clock::now();
   }

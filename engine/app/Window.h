@@ -102,6 +102,9 @@ class AppWindow {
   virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
   // Whether Present waits for the display's refresh, so that the App need not pace frames itself.
   virtual bool vsync() const = 0;
+  // Whether the host decides when frames run (a browser page steps one on the animation frames it
+  // chooses): the App then takes the wall time since the last frame and never waits.
+  virtual bool pacedByHost() const { return false; }
   // Whether the window is hidden, minimised or has lost focus: the App stops the game's clock.
   virtual bool paused() const { return false; }
   // While paused: waits up to `timeoutSeconds` for the platform's events and delivers them as
