@@ -1,5 +1,7 @@
 #include "web/UrlOptions.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 
@@ -30,7 +32,56 @@ int HexValue(char c) {
   return -1;
 }
 
+// The parser's first line without the program's name: "--level: expected …".
+std::string FirstLine(const std::string& message) {
+  std::string line = message.substr(0, message.find('\n'));
+  constexpr std::string_view kProgram = "heli-rescue: ";
+  if (line.rfind(kProgram, 0) == 0) line.erase(0, kProgram.size());
+  return line;
+}
+
+// "--level=abc" as the address wrote it: "level=abc".
+std::string AsWritten(const std::string& argument) {
+  return argument.rfind("--", 0) == 0 ? argument.substr(2) : argument;
+}
+
+bool Parses(const std::vector<std::string>& args, engine::AppOptions& out, std::string& message) {
+  std::vector<const char*> argv;
+  argv.reserve(args.size());
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  out = engine::AppOptions{};
+  const engine::ParseResult parsed = engine::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), out);
+  if (parsed.kind == engine::ParseResult::Kind::Run) return true;
+  message = FirstLine(parsed.message);
+  return false;
+}
+
 }  // namespace
+
+AddressOptions OptionsFromAddress(const std::vector<std::string>& base, const std::vector<std::string>& arguments,
+                                  int sceneCount) {
+  AddressOptions result;
+  std::vector<std::string> taken = base;
+  std::string message;
+  for (const std::string& argument : arguments) {
+    taken.push_back(argument);
+    engine::AppOptions trial;
+    if (!Parses(taken, trial, message)) {
+      taken.pop_back();
+      result.problems.push_back(fmt::format("\"{}\" in the address is left out: {}", AsWritten(argument), message));
+    }
+  }
+  if (!Parses(taken, result.options, message)) {  // only `base` itself can fail here
+    result.problems.push_back(message);
+    result.options = engine::AppOptions{};
+  }
+  if (sceneCount >= 0 && result.options.level && *result.options.level >= sceneCount) {
+    result.problems.push_back(fmt::format("\"level={}\" in the address is left out: the game's levels are 0 to {}",
+                                          *result.options.level, sceneCount - 1));
+    result.options.level.reset();
+  }
+  return result;
+}
 
 std::string PercentDecode(std::string_view text) {
   std::string out;

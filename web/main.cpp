@@ -1,6 +1,11 @@
 // heli-rescue in a browser: the page's address becomes the command line (web/UrlOptions.h), the
 // game's types are registered and its drivers (the autoplay bot) plugged in as in the native main,
-// and the App runs one frame per animation frame of the page (emscripten_set_main_loop).
+// and the App runs on the page's animation frames (emscripten_set_main_loop), paced to the game's
+// target frame rate without halving it on a fast display (web/FramePacer.h). The page's rate
+// where the game sets none (a deep link skips the first scene, which sets it) is kPageFrameRate.
+//
+// An address option the game refuses is left out, with one line on the page, and the game starts
+// without it; what stops the game from starting at all is a line on the page that stays.
 //
 // The data directory is /data, which web/pre.js keeps in IndexedDB. With `headless` in the address
 // the run keeps the native headless run's fixed frame time and draws nothing, stepping as many
@@ -13,8 +18,9 @@
 // frame back is a frame's time, not the span. A span that fell between two animation frames (a
 // hidden tab gets none, a frozen page runs nothing) is still paused over: the hold is released
 // and the wall clock taken afresh. After each animation frame the page reads the game time and
-// whether it is paused (Module.heliGameTime, Module.heliPaused).
+// whether it is paused, and the frames stepped (Module.heliGameTime, Module.heliPaused, Module.heliFrames).
 #include "engine/app/App.h"
+#include "engine/content/Content.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/web/Web.h"
@@ -22,6 +28,7 @@
 #include "game/Registration.h"
 #include "game/bot/Install.h"
 #include "utils/Registration.h"
+#include "web/FramePacer.h"
 #include "web/UrlOptions.h"
 
 #include <emscripten.h>
@@ -38,10 +45,8 @@ namespace {
 constexpr const char* kDataDir = "/data";
 // How much of each animation frame a headless run may take.
 constexpr std::chrono::milliseconds kHeadlessSlice{12};
-// The App sleeps out what is left of a frame at the game's target rate, and a sleep in a page is
-// a busy wait: an animation frame that comes more than this much early (a 120 Hz display) is let
-// go by instead of stepped.
-constexpr std::chrono::microseconds kEarlyFrame{2000};
+// The frame rate of a drawn run while the game has set none (Application's "platform default").
+constexpr int kPageFrameRate = 60;
 
 EM_JS(char*, heli_location_search, (), {
   var s = (typeof location !== "undefined" && location.search) ? location.search : "";
@@ -57,21 +62,26 @@ EM_JS(void, heli_safe_area, (int* out), {
   for (var i = 0; i < 4; ++i) HEAP32[(out >> 2) + i] = Math.round(a[i] || 0);
 });
 
-// Tells the page: a message for a person (bad address, bad content), the first frame drawn, the end.
+// Tells the page: why the game cannot run (it stays on the page), what of the address was left out
+// (one line over the game), the first frame drawn, the end.
 EM_JS(void, heli_page_error, (const char* text), {
   if (Module.heliPageError) Module.heliPageError(UTF8ToString(text));
+});
+EM_JS(void, heli_page_notice, (const char* text), {
+  if (Module.heliPageNotice) Module.heliPageNotice(UTF8ToString(text));
 });
 EM_JS(void, heli_page_first_frame, (), {
   if (Module.heliFirstFrame) Module.heliFirstFrame();
 });
-// The page's visibility (web/pre.js): hidden or blurred now, and how many times it was hidden.
+// The page's visibility (web/pre.js): hidden, blurred or turned now, and how many times it went away.
 EM_JS(int, heli_page_away, (), {
-  return (typeof document !== "undefined" && document.hidden) || Module.heliBlurred ? 1 : 0;
+  return (typeof document !== "undefined" && document.hidden) || Module.heliBlurred || Module.heliTurned ? 1 : 0;
 });
 EM_JS(int, heli_page_away_count, (), { return Module.heliAwayCount | 0; });
-EM_JS(void, heli_page_clock, (double gameSeconds, int paused), {
+EM_JS(void, heli_page_clock, (double gameSeconds, int paused, double frames), {
   Module.heliGameTime = gameSeconds;
   Module.heliPaused = !!paused;
+  Module.heliFrames = frames;
 });
 EM_JS(void, heli_page_ended, (double gameSeconds, double wallSeconds, double frames), {
   if (Module.heliRunEnded) Module.heliRunEnded({gameSeconds : gameSeconds, wallSeconds : wallSeconds, frames : frames});
@@ -84,7 +94,7 @@ struct WebRun {
   bool headless = false;
   long long frames = 0;
   Clock::time_point started;
-  std::optional<Clock::time_point> lastStep;
+  web::FramePacer pacer;
   bool ended = false;
   int awayCount = 0;  // the page's count of hidden spans when last looked at
 };
@@ -101,6 +111,7 @@ void FollowPage(WebRun& run) {
     }
   }
   run.app->SetHostPaused(away);
+  if (away) run.pacer.Reset();
 }
 
 void End(WebRun& run) {
@@ -139,11 +150,11 @@ void Frame(void* arg) {
     }
   }
   const Clock::time_point now = Clock::now();
-  const int fps = engine::Application::targetFrameRate();
-  if (!run.headless && fps > 0 && run.lastStep &&
-      now - *run.lastStep < std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps)) - kEarlyFrame)
-    return;
-  run.lastStep = now;
+  if (!run.headless) {
+    const int fps = engine::Application::targetFrameRate();
+    if (!run.pacer.Due(std::chrono::duration<double>(now.time_since_epoch()).count(), fps > 0 ? fps : kPageFrameRate))
+      return;
+  }
   const Clock::time_point sliceEnd = now + kHeadlessSlice;
   try {
     do {
@@ -154,7 +165,7 @@ void Frame(void* arg) {
       if (!run.app->Step()) break;  // paused: nothing stepped, nothing new to draw
       if (++run.frames == 1 && !run.headless) heli_page_first_frame();
     } while (run.headless && Clock::now() < sliceEnd);
-    heli_page_clock(run.app->world().time().time, run.app->paused() ? 1 : 0);
+    heli_page_clock(run.app->world().time().time, run.app->paused() ? 1 : 0, static_cast<double>(run.frames));
   } catch (const std::exception& e) {
     engine::log::error("{}", e.what());
     heli_page_error(e.what());
@@ -169,17 +180,23 @@ int main() {
   web::UrlArguments url = web::ArgumentsFromQuery(search ? search : "");
   std::free(search);
 
-  std::vector<std::string> args = {"heli-rescue", std::string("--data-dir=") + kDataDir};
-  args.insert(args.end(), url.arguments.begin(), url.arguments.end());
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-
-  engine::AppOptions options;
-  engine::ParseResult parsed = engine::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options);
-  if (parsed.kind == engine::ParseResult::Kind::Exit) {
-    engine::log::error("{}", parsed.message);
-    heli_page_error(parsed.message.c_str());
-    return parsed.exitCode;
+  // The build list, to check a level against (a project that cannot be read fails in Start below).
+  int sceneCount = -1;
+  try {
+    sceneCount = static_cast<int>(engine::content::LoadProjectSettings().scenes.size());
+  } catch (const std::exception&) {
+  }
+  web::AddressOptions address =
+      web::OptionsFromAddress({"heli-rescue", std::string("--data-dir=") + kDataDir}, url.arguments, sceneCount);
+  engine::AppOptions options = std::move(address.options);
+  if (!address.problems.empty()) {
+    std::string line;
+    for (const std::string& p : address.problems) {
+      engine::log::warning("web: {}", p);
+      line += (line.empty() ? "" : "; ") + p;
+    }
+    line += options.level ? "." : ". The game starts at its first scene.";
+    heli_page_notice(line.c_str());
   }
 
   static WebRun run;  // lives as long as the page: main returns while the frames go on
@@ -197,11 +214,11 @@ int main() {
     run.app->Start();
   } catch (const std::exception& e) {
     engine::log::error("{}", e.what());
-    heli_page_error(e.what());
+    heli_page_error((std::string("The game cannot start: ") + e.what()).c_str());
     return 2;
   }
   if (wantsWindow && !run.app->window()) {  // the App said why
-    heli_page_error("This browser cannot draw the game: it gives no WebGL 2.");
+    heli_page_error("The game cannot start: this browser gives it no WebGL 2 to draw with.");
     return 1;
   }
   emscripten_set_main_loop_arg(&Frame, &run, 0, false);

@@ -1,5 +1,5 @@
-// Whether the player can see the game: the web main pauses it while the page is hidden or has
-// lost focus (Module.heliBlurred), and counts every time it went away (Module.heliAwayCount), so
+// Whether the player can see the game: the web main pauses it while the page is hidden, has lost
+// focus (Module.heliBlurred) or shows the hint to turn the phone (Module.heliTurned), and counts every time it went away (Module.heliAwayCount), so
 // that a span with no animation frame in it — a hidden tab, a frozen page — is paused over too.
 Module['heliBlurred'] = false;
 Module['heliAwayCount'] = 0;
@@ -7,6 +7,16 @@ document.addEventListener('visibilitychange', function () { if (document.hidden)
 window.addEventListener('blur', function () { Module['heliBlurred'] = true; Module['heliAwayCount']++; });
 window.addEventListener('focus', function () { Module['heliBlurred'] = false; });
 document.addEventListener('freeze', function () { Module['heliAwayCount']++; });
+// A phone held sideways shows the hint to turn it (web/index.html) over the game, which waits.
+(function () {
+  var turned = window.matchMedia ? window.matchMedia('(orientation: landscape) and (max-height: 540px) and (pointer: coarse)') : null;
+  Module['heliTurned'] = !!(turned && turned.matches);
+  if (turned && turned.addEventListener)
+    turned.addEventListener('change', function () {
+      Module['heliTurned'] = turned.matches;
+      if (turned.matches) Module['heliAwayCount']++;
+    });
+})();
 
 // Runs before the game's main. The data directory (/data: preferences, save files,
 // analytics.jsonl) lives in the browser's IndexedDB: it is read into memory before main starts,

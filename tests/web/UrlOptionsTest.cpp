@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,42 @@ TEST(UrlOptions, TheNativeParserTakesThemAsTheCommandLine) {
     EXPECT_EQ(r.exitCode, 2) << bad;
     EXPECT_TRUE(o.scene.empty()) << bad;
   }
+}
+
+// A bad option in the address is one line and the game starts without it; the good ones stay.
+TEST(UrlOptions, RefusedOptionsAreLeftOutWithOneLineEach) {
+  const Args base = {"heli-rescue", "--data-dir=/data"};
+  struct Refusal {
+    const char* query;
+    std::vector<const char*> problems;  // a word each line must hold, one per line
+    std::optional<int> level;
+    const char* autoplay;
+  };
+  const Refusal cases[] = {
+      {"?level=1&autoplay=win", {}, 1, "win"},
+      {"?level=99", {"level=99"}, std::nullopt, ""},
+      {"?level=11", {"level=11"}, std::nullopt, ""},
+      {"?level=10", {}, 10, ""},
+      {"?level=abc", {"level=abc"}, std::nullopt, ""},
+      {"?level=1.5&autoplay=win", {"level=1.5"}, std::nullopt, "win"},
+      {"?level=2&autoplay=fly", {"autoplay=fly"}, 2, ""},
+      {"?level=abc&autoplay=fly&seed=3", {"level=abc", "autoplay=fly"}, std::nullopt, ""},
+      // Each alone is fine; the second clashes with the first and goes.
+      {"?frames=10&seconds=2&level=3", {"seconds=2"}, 3, ""},
+  };
+  for (const Refusal& c : cases) {
+    const web::AddressOptions got = web::OptionsFromAddress(base, web::ArgumentsFromQuery(c.query).arguments, 11);
+    ASSERT_EQ(got.problems.size(), c.problems.size()) << c.query;
+    for (std::size_t i = 0; i < c.problems.size(); ++i) {
+      EXPECT_NE(got.problems[i].find(c.problems[i]), std::string::npos) << c.query << ": " << got.problems[i];
+      EXPECT_EQ(got.problems[i].find('\n'), std::string::npos) << c.query << ": " << got.problems[i];
+    }
+    EXPECT_EQ(got.options.level, c.level) << c.query;
+    EXPECT_EQ(got.options.autoplay, c.autoplay) << c.query;
+    EXPECT_EQ(got.options.dataDir, "/data") << c.query;
+  }
+  // No build list to check against: a level stays as given.
+  EXPECT_EQ(web::OptionsFromAddress(base, {"--level=99"}, -1).options.level, 99);
 }
 
 }  // namespace
