@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/gl/ContextRestore.h"
 #include "engine/gl/GlHeaders.h"
 #include "engine/gl/Screenshot.h"
 #include "engine/platform/Haptics.h"
@@ -100,6 +101,33 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* user) {
   return EM_FALSE;
 }
 
+EM_BOOL OnContextLost(int, const void*, void* user) {
+  Self(user)->ContextLost();
+  return EM_TRUE;  // preventDefault: without it the browser never restores the context
+}
+
+EM_BOOL OnContextRestored(int, const void*, void* user) {
+  Self(user)->ContextRestored();
+  return EM_TRUE;
+}
+
+// The WebGL extensions the runtime turns on when it makes a context, turned on again on the
+// restored one (the old extension objects went with the old context).
+EM_JS(void, heli_reinit_extensions, (int handle), {
+  if (typeof GL === "undefined" || !GL.contexts || !GL.contexts[handle]) return;
+  GL.contexts[handle].initExtensionsDone = false;
+  if (GL.initExtensions) GL.initExtensions(GL.contexts[handle]);
+});
+
+// Frames drawn, for the page (the context-loss test waits for one after the restore).
+EM_JS(void, heli_frame_drawn, (), { Module.heliFramesDrawn = (Module.heliFramesDrawn | 0) + 1; });
+
+void EnableExtensions(int context) {
+  // The shadow pass clamps depth so that casters between the light and the view still cast.
+  if (!emscripten_webgl_enable_extension(context, "EXT_depth_clamp"))
+    log::warning("web: the browser has no EXT_depth_clamp: casters nearer than the shadow map's box cast no shadow");
+}
+
 }  // namespace
 
 KeyCode KeyFromCode(const char* code) {
@@ -146,9 +174,7 @@ std::unique_ptr<WebWindow> WebWindow::Open(const WindowRequest& request, std::st
   }
   window->context_ = static_cast<int>(context);
   emscripten_webgl_make_context_current(context);
-  // The shadow pass clamps depth so that casters between the light and the view still cast.
-  if (!emscripten_webgl_enable_extension(context, "EXT_depth_clamp"))
-    log::warning("web: the browser has no EXT_depth_clamp: casters nearer than the shadow map's box cast no shadow");
+  EnableExtensions(window->context_);
 
   window->UpdateSize();
   try {
@@ -171,6 +197,8 @@ std::unique_ptr<WebWindow> WebWindow::Open(const WindowRequest& request, std::st
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnResize);
   emscripten_set_visibilitychange_callback(self, EM_FALSE, OnVisibility);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnBlur);
+  emscripten_set_webglcontextlost_callback(kCanvas, self, EM_FALSE, OnContextLost);
+  emscripten_set_webglcontextrestored_callback(kCanvas, self, EM_FALSE, OnContextRestored);
 
   platform::SetUrlOpener([](const std::string& url) { return heli_open_url(url.c_str()) != 0; });
   if (heli_can_vibrate())
@@ -274,13 +302,39 @@ void WebWindow::PumpEvents(InputFeed& feed) {
   events_.clear();
 }
 
+void WebWindow::ContextLost() {
+  if (lost_) return;
+  lost_ = true;
+  restored_ = false;
+  log::warning("web: the WebGL context was lost: frames go on undrawn until the browser gives it back");
+}
+
 void WebWindow::Render(World& world) {
+  if (restored_) {
+    restored_ = false;
+    emscripten_webgl_make_context_current(context_);
+    heli_reinit_extensions(context_);
+    EnableExtensions(context_);
+    try {
+      gl::RecreateAfterContextLoss(renderer_);
+      lost_ = false;
+      log::info("web: the WebGL context is back: the renderer was made again and draws the scene");
+    } catch (const std::exception& e) {
+      log::error("web: the WebGL context came back but the renderer cannot start on it: {}", e.what());
+    }
+  }
+  if (lost_ || !renderer_ || emscripten_is_webgl_context_lost(context_)) return;
   emscripten_webgl_make_context_current(context_);
   if (resized_) UpdateSize();
   renderer_->Render(world, 0, width_, height_);
+  heli_frame_drawn();
 }
 
 bool WebWindow::SaveScreenshot(const std::filesystem::path& file) {
+  if (!renderer_ || lost_) {
+    log::error("--screenshot: cannot write {}: the WebGL context is lost", file.string());
+    return false;
+  }
   emscripten_webgl_make_context_current(context_);
   std::string why;
   const PixelRect& v = renderer_->viewport();  // the game's screen, without bars beside it

@@ -14,6 +14,11 @@
 // Escape is not mapped: in a page it belongs to the browser, and the App ends a windowed run on it.
 // While open the window also installs the browser's URL opener (a new tab) and, where the device
 // has one, the vibration motor as the haptics device.
+//
+// The browser may take the WebGL context away (memory pressure, a GPU reset, a tab in the
+// background). The loss is accepted (its default prevented, so the context can come back) and
+// frames go on undrawn meanwhile; when the context is restored the renderer is made again
+// (gl::RecreateAfterContextLoss) and the next frame is drawn from the scene as it stands.
 #include "engine/app/Window.h"
 #include "engine/gl/Renderer.h"
 
@@ -38,6 +43,7 @@ class WebWindow final : public AppWindow {
   void Present() override {}  // the browser shows the frame when the frame callback returns
   bool SaveScreenshot(const std::filesystem::path& file) override;
   bool vsync() const override { return true; }  // frames come from requestAnimationFrame
+  bool pacedByHost() const override { return true; }  // the web main picks the frames that step
   // Web Audio (engine/web/WebAudio.h), started by the page's first touch.
   std::unique_ptr<audio::AudioSink> OpenAudioDevice() override;
 
@@ -51,6 +57,8 @@ class WebWindow final : public AppWindow {
   };
   void Queue(const Event& e) { events_.push_back(e); }
   void Resized() { resized_ = true; }
+  void ContextLost();
+  void ContextRestored() { restored_ = true; }
 
  private:
   WebWindow() = default;
@@ -64,6 +72,7 @@ class WebWindow final : public AppWindow {
   std::vector<Event> events_;
   std::map<long, int> fingers_;
   bool resized_ = true;
+  bool lost_ = false, restored_ = false;
   int width_ = 0, height_ = 0;            // backing store in pixels
   double left_ = 0, top_ = 0;             // canvas rect in CSS pixels
   double cssWidth_ = 1, cssHeight_ = 1;

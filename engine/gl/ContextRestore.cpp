@@ -1,0 +1,19 @@
+#include "engine/gl/ContextRestore.h"
+
+#include "engine/gl/GlHeaders.h"
+
+namespace engine::gl {
+
+void RecreateAfterContextLoss(std::unique_ptr<Renderer>& renderer) {
+  RenderSettings settings;
+  if (renderer) settings = renderer->settings();
+  // Its names belong to the lost context: deleting them does nothing to the new one (at most an
+  // error flag, cleared below).
+  renderer.reset();
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  renderer = std::make_unique<Renderer>();
+  renderer->settings() = settings;
+}
+
+}  // namespace engine::gl
