@@ -2,39 +2,16 @@
 // no WebSocket, no package beyond node), and a static server for build/web on 127.0.0.1. Shared by
 // the browser tests (web/test/web-test.mjs) and the benchmark (bench/web/web-bench.mjs).
 import { spawn } from 'node:child_process';
-import { createServer } from 'node:http';
-import { mkdtempSync, rmSync, readFileSync, statSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, normalize, extname, sep } from 'node:path';
+import { join } from 'node:path';
+import { serveBuild } from '../serve.mjs';
 import { inflateSync } from 'node:zlib';
 
-const kTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
-};
-
-// Serves the files of `root` (nothing above it) on 127.0.0.1 at a free port.
-export async function serve(root) {
-  const server = createServer((req, res) => {
-    const path = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-    const file = normalize(join(root, path === '/' ? 'index.html' : path));
-    if (!file.startsWith(normalize(root) + sep)) {
-      res.writeHead(403).end();
-      return;
-    }
-    try {
-      if (!statSync(file).isFile()) throw new Error('not a file');
-      const body = readFileSync(file);
-      res.writeHead(200, { 'Content-Type': kTypes[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-      res.end(body);
-    } catch {
-      res.writeHead(404).end();
-    }
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+// Serves the packaged build of `root` on 127.0.0.1 at a free port, as scripts/serve-web.sh does
+// (precompressed files with their Content-Encoding). `options.refuse(path)` true answers 404.
+export async function serve(root, options = {}) {
+  return serveBuild(root, options);
 }
 
 export function chromiumFlags(userDataDir) {
@@ -62,9 +39,10 @@ export function chromiumFlags(userDataDir) {
 
 // One browser with one page. Console lines are collected in `lines` ("[info] …" as the page logs them).
 export class Browser {
-  static async launch(executable = process.env.HELI_CHROMIUM || 'chromium') {
+  // `extraFlags`: more command-line switches (such as --disable-webgl2 for a browser without it).
+  static async launch(extraFlags = [], executable = process.env.HELI_CHROMIUM || 'chromium') {
     const userDataDir = mkdtempSync(join(tmpdir(), 'heli-web-profile-'));
-    const child = spawn(executable, [...chromiumFlags(userDataDir), 'about:blank'], {
+    const child = spawn(executable, [...chromiumFlags(userDataDir), ...extraFlags, 'about:blank'], {
       stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'],
       detached: true,  // its own process group: its helper processes end with it (close())
     });
@@ -151,10 +129,11 @@ export class Browser {
     await loaded;
   }
 
-  async reload() {
+  // `ignoreCache` false: as a visitor reloads, through the service worker and the HTTP cache.
+  async reload({ ignoreCache = true } = {}) {
     this.lines = [];
     const loaded = this.waitForEvent('Page.loadEventFired', 60000);
-    await this.send('Page.reload', { ignoreCache: true });
+    await this.send('Page.reload', { ignoreCache });
     await loaded;
   }
 

@@ -12,6 +12,14 @@
 //   autoplay win / lose   the bot plays level 1 drawn in the page to an end (its screenshot
 //                checked), and headless in the page to the native build's end, read from the console
 //   reload       the reached level and the preferences are in IndexedDB after a reload
+//   context      the WebGL context lost and restored: the next frame is drawn, the scene whole
+//   pacing       animation frames at 60, 90, 120 and 144 Hz (a timer-driven requestAnimationFrame):
+//                the game steps its 60 frames a second on each, a deep link as the first scene
+//   start-up errors   a bad address option, a missing .wasm, a browser without WebGL 2: each
+//                still shown 2 s later (a bad option as one line over the game, which starts)
+//   slow network the first visit at 1.6 Mbit/s with 150 ms round trips: the bytes over the wire
+//                and the time to the first frame
+//   offline      a second visit with the server gone starts the game from the service worker
 import { Browser, serve } from './browser.mjs';
 import { resolve } from 'node:path';
 import { writeFileSync, mkdtempSync, rmSync } from 'node:fs';
@@ -24,6 +32,7 @@ const kBoot = 90000;   // wasm compile and the first frame on a busy two-core ma
 const kLevel = 240000; // one bot level at the frame rate software GL manages
 const errors = /^\[error\]|page exception/;
 
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const results = [];
 async function test(name, body) {
   const started = Date.now();
@@ -187,6 +196,142 @@ try {
       const wall = (Date.now() - shownAt) / 1000;
       check(!paused && after > resumed, `${way}: the game time stayed at ${after} s after coming back`);
       check(after - resumed <= wall + 0.05, `${way}: ${(after - resumed).toFixed(3)} s of game time in ${wall.toFixed(3)} s since coming back: the span was stepped`);
+    }
+  });
+
+  await test('context: the WebGL context lost and restored, the next frame is drawn', async () => {
+    const lose = 'Module.heliLoseExt = Module.canvas.getContext("webgl2").getExtension("WEBGL_lose_context");' +
+      ' Module.heliLoseExt.loseContext(); true';
+    check(await browser.evaluate('!!Module.canvas.getContext("webgl2").getExtension("WEBGL_lose_context")'),
+      'this browser has no WEBGL_lose_context');
+    await browser.evaluate(lose);
+    await browser.waitForLine(/web: the WebGL context was lost/, 10000);
+    const [time, drawn] = await browser.evaluate('[Module.heliGameTime, Module.heliFramesDrawn]');
+    await sleep(500);
+    check(await browser.evaluate(`Module.heliFramesDrawn === ${drawn} && Module.heliGameTime > ${time}`),
+      'while lost, frames should go on undrawn');
+    await browser.evaluate('Module.heliLoseExt.restoreContext(); true');
+    await browser.waitForLine(/web: the WebGL context is back/, 10000, /^\[error\]|page exception/);
+    await browser.waitFor(`Module.heliFramesDrawn > ${drawn} + 3`, 10000);
+    const d = describe(await browser.screenshot());
+    check(d.sky > 0.05 && d.ground > 0.05 && d.colours > 200,
+      `after the restore: sky ${(100 * d.sky).toFixed(1)}%, ground ${(100 * d.ground).toFixed(1)}%, ${d.colours} colours`);
+  });
+
+  await test('pacing: the game keeps 60 steps a second on displays of 60, 90, 120 and 144 Hz', async () => {
+    // A small page, so that drawing costs little even on software GL: what is measured is which
+    // animation frames step, not how fast the machine draws.
+    await browser.send('Emulation.setDeviceMetricsOverride', { width: 135, height: 240, deviceScaleFactor: 1, mobile: true });
+    const figures = [];
+    try {
+      for (const [hz, address] of [[60, '?level=1'], [90, '?level=1'], [120, ''], [144, '?level=1']]) {
+        // Animation frames on a grid of 1/hz s, from timers (headless Chromium's own come at 60 Hz).
+        const { identifier } = await browser.send('Page.addScriptToEvaluateOnNewDocument', {
+          source: `(() => { const period = 1000 / ${hz}, t0 = performance.now();
+            window.requestAnimationFrame = (cb) => { const t = performance.now();
+              const next = t0 + (Math.floor((t - t0) / period) + 1) * period;
+              return setTimeout(() => cb(performance.now()), next - t); }; })();`,
+        });
+        await browser.open(server.url + address);
+        await browser.waitForLine(/web: first frame drawn/, kBoot, errors);
+        // Past the first scene (which sets the target) and the loading of the level.
+        await browser.waitFor('Module.heliGameTime > 1.5', 30000);
+        const [f0, t0] = await browser.evaluate('[Module.heliFrames, performance.now()]');
+        await sleep(3000);
+        const [f1, t1] = await browser.evaluate('[Module.heliFrames, performance.now()]');
+        await browser.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
+        figures.push([hz, address || '(first scene)', (1000 * (f1 - f0)) / (t1 - t0)]);
+      }
+    } finally {
+      await browser.emulatePhone({ width: 360, height: 640, scale: 2 });
+    }
+    console.log('     ' + figures.map(([hz, a, fps]) => `${hz} Hz ${a}: ${fps.toFixed(1)} fps`).join(', '));
+    for (const [hz, a, fps] of figures)
+      check(fps > 54 && fps < 62, `${hz} Hz (${a}): ${fps.toFixed(1)} steps a second, not 60`);
+  });
+
+  await test('start-up errors: a bad address option is one line over the game, which starts at its first scene', async () => {
+    for (const [address, words] of [['?level=99', /level=99/], ['?level=abc', /level=abc/], ['?autoplay=fly', /autoplay=fly/]]) {
+      await browser.open(server.url + address);
+      await browser.waitForLine(/web: first frame drawn/, kBoot, /page exception/);
+      await sleep(2000);
+      const [notice, shown, status] = await browser.evaluate('(() => { const n = document.getElementById("notice");' +
+        ' return [n.textContent, getComputedStyle(n).display !== "none", document.getElementById("status").style.display]; })()');
+      check(shown && words.test(notice) && !notice.includes('\n'), `${address}: the page shows "${notice}" (shown ${shown})`);
+      check(status === 'none', `${address}: the loading line still shows`);
+      await browser.waitForLine(/"status":"Start"/, 30000, /page exception/);  // a level started
+    }
+  });
+
+  await test('start-up errors: a missing .wasm says the game cannot start, and it stays', async () => {
+    const failing = await serve(root, { refuse: (path) => path.endsWith('.wasm') });
+    try {
+      await browser.send('Network.enable');
+      await browser.send('Network.setBypassServiceWorker', { bypass: true });
+      await browser.open(failing.url + '?level=1');
+      await browser.waitFor('/cannot start/.test(document.getElementById("status").textContent)', 30000);
+      await sleep(2000);
+      const [text, shown, cls] = await browser.evaluate('(() => { const s = document.getElementById("status");' +
+        ' return [s.textContent, s.style.display !== "none", s.className]; })()');
+      check(shown && cls === 'error' && /cannot start/.test(text) && !/100%/.test(text), `2 s later the page says "${text}" (shown ${shown})`);
+    } finally {
+      await browser.send('Network.setBypassServiceWorker', { bypass: false });
+      await failing.close();
+    }
+  });
+
+  await test('start-up errors: a browser without WebGL 2 is told so, and it stays', async () => {
+    const plain = await Browser.launch(['--disable-webgl2', '--disable-webgl']);
+    try {
+      await plain.emulatePhone({ width: 360, height: 640, scale: 2 });
+      await plain.open(server.url + '?level=1');
+      await plain.waitFor('/WebGL/.test(document.getElementById("status").textContent)', kBoot);
+      await sleep(2000);
+      const [text, shown] = await plain.evaluate('(() => { const s = document.getElementById("status");' +
+        ' return [s.textContent, s.style.display !== "none"]; })()');
+      check(shown && /cannot start/.test(text), `2 s later the page says "${text}" (shown ${shown})`);
+    } finally {
+      await plain.close();
+    }
+  });
+
+  await test('slow network: the first visit at 1.6 Mbit/s and 150 ms round trips', async () => {
+    const slow = await Browser.launch();
+    try {
+      await slow.emulatePhone({ width: 360, height: 640, scale: 2 });
+      await slow.send('Network.enable');
+      await slow.send('Network.setCacheDisabled', { cacheDisabled: true });
+      await slow.send('Network.emulateNetworkConditions', {
+        offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8,
+      });
+      let bytes = 0;
+      slow.listeners.push((m) => { if (m.method === 'Network.loadingFinished') bytes += m.params.encodedDataLength; });
+      const opened = Date.now();
+      await slow.open(server.url + '?level=1');
+      await slow.waitForLine(/web: first frame drawn/, 60000, errors);
+      const firstFrame = (Date.now() - opened) / 1000;
+      console.log(`     ${(bytes / 1024).toFixed(0)} KiB over the wire, first frame ${firstFrame.toFixed(1)} s after the address was opened`);
+      check(bytes < 1.2e6, `${bytes} bytes over the wire, over 1.2 MB`);
+      check(firstFrame < 10, `the first frame came ${firstFrame.toFixed(1)} s after opening, over 10 s`);
+    } finally {
+      await slow.close();
+    }
+  });
+
+  await test('offline: a second visit with the server gone starts the game from the service worker', async () => {
+    const own = await serve(root);
+    const visitor = await Browser.launch();
+    try {
+      await visitor.emulatePhone({ width: 360, height: 640, scale: 2 });
+      await visitor.open(own.url + '?level=1');
+      await visitor.waitForLine(/web: first frame drawn/, kBoot, errors);
+      await visitor.waitFor('navigator.serviceWorker.ready.then((r) => !!r.active && r.active.state === "activated")', 30000);
+      await own.close();
+      await visitor.reload({ ignoreCache: false });
+      await visitor.waitForLine(/web: first frame drawn/, kBoot, errors);
+    } finally {
+      await visitor.close();
+      await own.close().catch(() => {});
     }
   });
 
