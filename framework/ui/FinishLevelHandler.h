@@ -39,6 +39,8 @@ class FinishLevelHandler : public Template::Scripts::DI::InjectedMono {
 
   void OnPressReplay();
   void OnPressNext();
+  // Seconds from a won finish signal to the credit and the win screen (a content value).
+  float delayOnWin() const { return _delayOnWin; }
 
  protected:
   void OnSyncStart() override;

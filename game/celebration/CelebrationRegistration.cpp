@@ -2,11 +2,16 @@
 
 #include "engine/content/Registry.h"
 #include "game/celebration/WinConfetti.h"
+#include "game/scenery/Weather.h"
 
 namespace Project {
 
 void RegisterCelebrationTypes() {
-  engine::content::ComponentRegistry::Instance().Register<Scripts::Celebration::WinConfetti>();
+  auto& registry = engine::content::ComponentRegistry::Instance();
+  registry.Register<Scripts::Celebration::WinConfetti>();
+  // The places' weather and the props that move with it.
+  registry.Register<Scripts::Scenery::Weather>();
+  registry.Register<Scripts::Scenery::Sway>();
 }
 
 }  // namespace Project

@@ -1,6 +1,7 @@
 #pragma once
 
 namespace Project {
-// Registers the celebration folder's behaviours (the win's confetti) with the content registry.
+// Registers the look-and-feel behaviours with the content registry: the win's celebration
+// (celebration/) and the places' weather and swaying props (scenery/).
 void RegisterCelebrationTypes();
 }  // namespace Project
