@@ -15,6 +15,7 @@ const FieldTable& GeneralConfigs::Fields() {
       HELI_FIELD(C, ResetRopeSpeed),
       HELI_FIELD(C, RopeHeadSpeed),
       HELI_FIELD(C, HeadUpOffset),
+      HELI_FIELD(C, SnapRadius),
       HELI_FIELD(C, RigidbodyMass),
       HELI_FIELD(C, RigidbodyDrag),
       HELI_FIELD(C, RigidbodyAngularDrag),

@@ -18,6 +18,9 @@ class GeneralConfigs : public engine::Asset {
   float ResetRopeSpeed = 10;  // rest-length shrink rate while a rope resets or tightens (units/s)
   float RopeHeadSpeed = 50;   // a dragged head moves at most RopeHeadSpeed × physics step per drag step
   float HeadUpOffset = 1.7f;  // height of a dragged head above its rest height
+  // A head dropped within this distance (across the ground, height aside) of a free connector
+  // attaches to the nearest such connector, touched or not; the connector's highlight shows it.
+  float SnapRadius = 1.0f;
   // Stretcher body, from the first fly-button signal on.
   float RigidbodyMass = 100;
   float RigidbodyDrag = 1;

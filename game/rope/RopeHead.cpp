@@ -3,12 +3,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/tween/TransformTweens.h"
 #include "framework/di/Markers.h"
 #include "game/rope/Connector.h"
 #include "game/rope/RopeHandler.h"
+#include "game/stretcher/ConnectorMarker.h"
 #include "game/system/RopesSystem.h"
 #include "game/system/SystemConfigs.h"
 
@@ -42,6 +44,13 @@ void RopeHead::OnSyncStart() {
   _camera = engine::Ref<engine::Camera>(engine::Camera::main());
   _startPosition = transform().position();
   _startRotation = transform().eulerAngles();
+  _connectors.clear();
+  for (Connector* c : engine::World::current().FindObjectsOfType<Connector>(true)) _connectors.emplace_back(c);
+}
+
+float RopeHead::GroundDistanceTo(const engine::Vector3& point) const {
+  const engine::Vector3 here = transform().position();
+  return std::hypot(point.x - here.x, point.z - here.z);
 }
 
 void RopeHead::SetRopeHandler(RopeHandler* handler) { _ropeHandler = engine::Ref<RopeHandler>(handler); }
@@ -61,6 +70,7 @@ void RopeHead::StartMove() {
   // A drag takes over from a slide under way.
   _moveTween.Kill();
   _rotateTween.Kill();
+  _dragged = true;
   Connector* attachedTo = _attachedTo.get();
   _attachedTo = {};
   if (RopeHandler* handler = _ropeHandler.get()) {
@@ -94,8 +104,10 @@ void RopeHead::MoveToward(const engine::Vector2& screenPoint) {
 }
 
 void RopeHead::EndMove() {
+  _dragged = false;
   Connector* c = DropTarget();
   if (!c) {
+    ShowMiss();
     if (RopeHandler* handler = _ropeHandler.get()) handler->StartReset();
     else ResetPosition();
     return;
@@ -126,6 +138,19 @@ Connector* RopeHead::DropTarget() const {
       best = c;
     }
   }
+  if (best) return best;
+  // Not touching a free one: the nearest free connector within the snap radius.
+  const float radius = System::GeneralOf(*this).SnapRadius;
+  float bestGround = std::isfinite(radius) ? radius : 0.f;
+  for (const engine::Ref<Connector>& ref : _connectors) {
+    Connector* c = ref.get();
+    if (!c || !c->IsFree() || !c->gameObject().activeInHierarchy()) continue;
+    const float d = GroundDistanceTo(c->transform().position());
+    if (d <= bestGround) {
+      bestGround = d;
+      best = c;
+    }
+  }
   return best;
 }
 
@@ -145,6 +170,21 @@ void RopeHead::OverlappedConnectors(std::vector<Connector*>& out) const {
     Connector* c = other->gameObject().GetComponent<Connector>();
     if (c && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
   }
+}
+
+void RopeHead::ShowMiss() const {
+  Connector* nearest = nullptr;
+  float best = std::numeric_limits<float>::infinity();
+  for (const engine::Ref<Connector>& ref : _connectors) {
+    Connector* c = ref.get();
+    if (!c || !c->IsFree() || !c->gameObject().activeInHierarchy()) continue;
+    if (const float d = GroundDistanceTo(c->transform().position()); d < best) {
+      best = d;
+      nearest = c;
+    }
+  }
+  if (nearest)
+    if (auto* marker = nearest->gameObject().GetComponent<Stretcher::ConnectorMarker>()) marker->FlashMiss();
 }
 
 void RopeHead::ResetPosition() { SlideTo(_startPosition, _startRotation); }

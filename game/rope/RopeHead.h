@@ -16,7 +16,9 @@
 // is, not where the last step saw it); the remembered one is taken if it is among them and still
 // free, else the nearest free one. Leaving one connector forgets only that one, so a head carried
 // across several close connectors keeps the one it rests over; freeness is judged at the drop, so a
-// connector another head has taken meanwhile is never taken twice.
+// connector another head has taken meanwhile is never taken twice. When it touches no free
+// connector, a drop within SnapRadius (across the ground: a dragged head travels above the
+// connectors) of a free one takes the nearest of those, so a finger need not be exact.
 //
 // MoveToward() without a main camera, or with a pointer or camera that would give a non-finite point,
 // leaves the head where it is.
@@ -61,6 +63,10 @@ class RopeHead : public Template::Scripts::DI::InjectedMono {
   std::vector<Connector*> touchedConnectors() const;
   // The connector a drop now would take (nullptr: the head would go home).
   Connector* DropTarget() const;
+  // True from StartMove to EndMove (a finger holds the head).
+  bool IsDragged() const { return _dragged; }
+  // Distance across the ground (x, z) from the head to a point.
+  float GroundDistanceTo(const engine::Vector3& point) const;
   // The connector it was dropped on and has not been picked up from since (nullptr when none).
   Connector* attachedConnector() const;
   bool IsAttached() const;
@@ -78,6 +84,8 @@ class RopeHead : public Template::Scripts::DI::InjectedMono {
  private:
   // Tweens the head to a pose over kSnapSeconds (position straight, rotation the shortest way).
   void SlideTo(const engine::Vector3& position, const engine::Vector3& eulerAngles);
+  // A drop that took nothing: the nearest free connector flashes (its marker, when it has one).
+  void ShowMiss() const;
   // Connectors the head's own sphere collider overlaps where the head is now.
   void OverlappedConnectors(std::vector<Connector*>& out) const;
 
@@ -96,6 +104,9 @@ class RopeHead : public Template::Scripts::DI::InjectedMono {
   engine::Ref<engine::Camera> _camera;
   engine::Ref<Connector> _attachedTo;
   std::vector<Touch> _touching;
+  // Every connector of the scene, taken at the synchronized start (for the snap radius).
+  std::vector<engine::Ref<Connector>> _connectors;
+  bool _dragged = false;
   engine::Tween _moveTween, _rotateTween;
 };
 

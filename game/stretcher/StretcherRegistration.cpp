@@ -3,6 +3,7 @@
 #include "engine/content/Registry.h"
 #include "game/stretcher/CharacterHandler.h"
 #include "game/stretcher/Colliders.h"
+#include "game/stretcher/ConnectorMarker.h"
 #include "game/stretcher/HeliAttachPoints.h"
 #include "game/stretcher/LoseTrigger.h"
 #include "game/stretcher/RopeAttachPoint.h"
@@ -17,6 +18,7 @@ void RegisterStretcherTypes() {
   r.Register<Scripts::Stretcher::RopeAttachPoint>();
   r.Register<Scripts::Stretcher::LoseTrigger>();
   r.Register<Scripts::Stretcher::Colliders>();
+  r.Register<Scripts::Stretcher::ConnectorMarker>();
   r.Register<Scripts::General::CharacterHandler>();
 }
 

@@ -92,9 +92,12 @@ TEST_F(LevelPlayTest, TheWinScriptAttachesBothRopesClimbsToTheWinAndGoesOnToTheN
   RunUntil(3.05);
   EXPECT_FALSE(Shown("/LevelCanvas/GameView/View/TapHand")) << "the first touch ended the tap tutorial";
   EXPECT_EQ(Pref("Tutorial"), 1);
-  RunUntil(5.0);
+  RunUntil(4.5);
   EXPECT_TRUE(Shown("/LevelCanvas/GameView/View/FlyButton")) << "a rope is attached";
-  EXPECT_TRUE(Shown("/LevelCanvas/GameView/View/HoldTutorial")) << "the helicopter asked for the hold prompt";
+  EXPECT_FALSE(Shown("/LevelCanvas/GameView/View/HoldTutorial")) << "the lesson still points at rope B";
+  RunUntil(5.4);
+  EXPECT_TRUE(Shown("/LevelCanvas/GameView/View/HoldTutorial"))
+      << "both ropes on (B at 4.8 s): the helicopter's hold prompt shows";
   EXPECT_EQ(Pref("TutorialFirstHold"), -999);
   RunUntil(6.6);
   EXPECT_FALSE(Shown("/LevelCanvas/GameView/View/HoldTutorial")) << "the press dismissed it";

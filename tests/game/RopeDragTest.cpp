@@ -37,8 +37,8 @@ class RopeDragTest : public flowtest::AppFlowFixture {
       s << t0 + (frames + 1) / 60.0 + 0.5 << " up " << x1 << ' ' << y1 << '\n';
     };
     // The heads and connectors where the first level shows them once the camera is at its connect view.
-    drag(2.25, 844.84f, 839.91f, 729.34f, 793.72f);
-    drag(3.05, 419.91f, 839.91f, 535.30f, 793.73f);
+    drag(2.25, 989.93f, 842.63f, 745.12f, 744.83f);
+    drag(3.05, 90.07f, 842.63f, 334.38f, 744.83f);
     s << "5.15 down 540 330\n23 up 540 330\n";
     const std::string path = (dataDir / "drag.input").string();
     std::ofstream(path) << s.str();

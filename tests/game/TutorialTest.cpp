@@ -1,7 +1,8 @@
 // The hand cursor and the tutorial cursor on the first level: the ring's press and release, the
 // tap tutorial's hand between its points until the first press (stored "Tutorial"), the hold
 // prompt shown and dismissed (stored "TutorialFirstHold"), hidden and shown again with the fly
-// button, and a points list too short.
+// button, and a points list too short. These run the tutorial with level 1's first pair of points
+// only (a head and its connector); the lesson over all of its pairs is LessonTest's, further down.
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputState.h"
@@ -32,7 +33,10 @@ class TutorialTest : public LevelFixture {
   void SetUp() override {
     LevelFixture::SetUp();
     engine::Input::SetCurrent(&input);
+    if (engine::GameObject* go = world->activeScene().FindByPath("/TutorialPoints"); go && SinglePair())
+      go->GetComponent<TutorialPoints>()->points().resize(2);
   }
+  virtual bool SinglePair() const { return true; }
   void TearDown() override {
     engine::Input::SetCurrent(nullptr);
     LevelFixture::TearDown();
@@ -215,6 +219,89 @@ TEST_F(TutorialTest, FewerThanTwoPointsEndTheTapLoopWithOneErrorAndTheGameGoesOn
   EXPECT_TRUE(Shown(kTapHand)) << "placed on the first point";
   Attach(HeadA(), ConnectorA());
   EXPECT_TRUE(HeadA().IsAttached());
+}
+
+// Level 1's lesson, its points in pairs: the hand shows rope A's pair, and once A is on, rope B's;
+// a drop that misses brings the same pair back; the hint line shows with the hand; the hold prompt
+// waits until the last pointed head is on.
+class LessonTest : public TutorialTest {
+ protected:
+  bool SinglePair() const override { return false; }
+  // A finger that goes down on the head, carries it over the connector (or far from every
+  // connector) for a second and lifts, as the input routine reads it.
+  void FingerDrag(Project::Scripts::Rope::RopeHead& head, Project::Scripts::Connector& connector, bool onto) {
+    input.BeginFrame();
+    input.PointerDown(ScreenOf(head.transform().position()));
+    Frames(1);
+    const engine::Vector3 c = connector.transform().position();
+    const engine::Vector2 to = ScreenOf(onto ? c : engine::Vector3(c.x, c.y, c.z + 8.f));
+    for (int i = 0; i < 60; ++i) {
+      input.BeginFrame();
+      input.PointerMove(to);
+      Frames(1);
+    }
+    input.BeginFrame();
+    input.PointerUp(to);
+    Frames(1);
+  }
+  bool HandOn(const engine::Vector3& world) { return glm::distance(HandAt(), ScreenOf(world)) < 3.f; }
+};
+
+constexpr const char* kHint = "/LevelCanvas/GameView/View/TapHint";
+
+TEST_F(LessonTest, TheHandLeadsThroughEveryRopeAndThenTheHoldPromptShows) {
+  ASSERT_EQ(Get<TutorialPoints>("/TutorialPoints").points().size(), 4u);
+  StartLevel();
+  Idle(2.1f);
+  ASSERT_TRUE(Shown(kTapHand));
+  EXPECT_TRUE(Shown(kHint)) << "one line of text with the hand";
+  EXPECT_TRUE(HandOn(HeadA().transform().position()));
+
+  FingerDrag(HeadA(), ConnectorA(), true);
+  ASSERT_TRUE(HeadA().IsAttached());
+  EXPECT_EQ(Pref("Tutorial"), 1) << "the stored key as before";
+  EXPECT_FALSE(Shown(kTapHand)) << "hidden while the player acts";
+  EXPECT_TRUE(Shown(kFlyButton));
+  EXPECT_FALSE(Shown(kHold)) << "no hold prompt while a pointed rope is still free";
+  Idle(0.5f);
+  ASSERT_TRUE(Shown(kTapHand)) << "back for the next rope";
+  EXPECT_TRUE(Shown(kHint));
+  EXPECT_TRUE(HandOn(HeadB().transform().position()));
+  EXPECT_FALSE(Shown(kHold));
+
+  FingerDrag(HeadB(), ConnectorB(), true);
+  ASSERT_TRUE(HeadB().IsAttached());
+  Idle(0.7f);
+  EXPECT_FALSE(Shown(kTapHand));
+  EXPECT_FALSE(Shown(kHint));
+  EXPECT_TRUE(Shown(kHold)) << "both on: now the prompt to fly";
+  EXPECT_FALSE(Get<Project::Scripts::Tutorial::TutorialCursorHandler>("/LevelCanvas/GameView").lessonRunning());
+  Fly(true);
+  EXPECT_FALSE(Shown(kHold));
+  EXPECT_EQ(Pref("TutorialFirstHold"), 1);
+}
+
+TEST_F(LessonTest, AMissedDropBringsTheSamePairBack) {
+  StartLevel();
+  Idle(2.1f);
+  FingerDrag(HeadA(), ConnectorA(), false);
+  ASSERT_FALSE(HeadA().IsAttached());
+  Idle(0.7f);
+  ASSERT_TRUE(Shown(kTapHand));
+  // The head is still on its way home; the hand presses where it is, on rope A's side.
+  EXPECT_LT(glm::distance(HandAt(), ScreenOf(HeadA().transform().position())),
+            glm::distance(HandAt(), ScreenOf(HeadB().transform().position())))
+      << "rope A again";
+}
+
+TEST_F(LessonTest, FlyingBeforeTheLessonEndsDismissesTheWaitingPrompt) {
+  StartLevel();
+  Idle(2.1f);
+  FingerDrag(HeadA(), ConnectorA(), true);
+  Fly(true);
+  Idle(0.7f);
+  EXPECT_FALSE(Shown(kHold));
+  EXPECT_EQ(Pref("TutorialFirstHold"), 1);
 }
 
 }  // namespace
