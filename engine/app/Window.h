@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -105,6 +106,12 @@ class AppWindow {
   // Whether the host decides when frames run (a browser page steps one on the animation frames it
   // chooses): the App then takes the wall time since the last frame and never waits.
   virtual bool pacedByHost() const { return false; }
+  // The share of the screen's size, a side, the 3D scene is drawn at (0.5–1; the interface is
+  // always drawn at full size): pinned at a value, or (nullopt) chosen from the measured frame
+  // time. A window without a renderer ignores it.
+  virtual void SetRenderScale(std::optional<float> pinned) { (void)pinned; }
+  // The scale the last frame was drawn at.
+  virtual float renderScale() const { return 1.f; }
   // Whether the window is hidden, minimised or has lost focus: the App stops the game's clock.
   virtual bool paused() const { return false; }
   // While paused: waits up to `timeoutSeconds` for the platform's events and delivers them as

@@ -30,6 +30,8 @@ class Scene {
   int buildIndex() const { return buildIndex_; }
   std::vector<GameObject*> GetRootGameObjects() const;
   int rootCount() const { return static_cast<int>(roots_.size()); }
+  // The root transforms in order, for walks that must not allocate (the renderer's, every frame).
+  const std::deque<Transform*>& roots() const { return roots_; }
   // Every object, depth-first in hierarchy order.
   std::vector<GameObject*> AllObjects() const;
   // An object by absolute path "/A/B"; nullptr when absent.

@@ -324,6 +324,7 @@ void GameWindow::Handle(const SDL_Event& e, InputFeed& feed) {
 }
 
 void GameWindow::Render(World& world) {
+  renderStart_ = std::chrono::steady_clock::now();
   context_->MakeCurrent();
   UpdateScreenSize();
   context_->DrawableSize(width_, height_);
@@ -332,6 +333,15 @@ void GameWindow::Render(World& world) {
 
 void GameWindow::Present() {
   context_->Swap();
+  {
+    const auto now = std::chrono::steady_clock::now();
+    const int fps = Application::targetFrameRate();
+    renderer_->renderScale().SetBudget(fps > 0 ? 1.0 / fps : 1.0 / 60.0);
+    const double took = std::chrono::duration<double>(now - (swapsWait_ && lastPresent_ ? *lastPresent_ : renderStart_)).count();
+    // A gap this long is a pause or a stall, not the frames' cost.
+    if (took < 0.5) renderer_->ReportFrameTime(took);
+    lastPresent_ = now;
+  }
   if (!swapsWait_ || presents_ > kPaceSamples) return;
   const auto now = std::chrono::steady_clock::now();
   if (!firstPresent_) firstPresent_ = now;
@@ -345,6 +355,13 @@ void GameWindow::Present() {
 }
 
 bool GameWindow::vsync() const { return swapsWait_; }
+
+void GameWindow::SetRenderScale(std::optional<float> pinned) {
+  if (pinned)
+    renderer_->renderScale().Pin(*pinned);
+  else
+    renderer_->renderScale().Unpin();
+}
 
 bool GameWindow::SaveScreenshot(const std::filesystem::path& file) {
   context_->MakeCurrent();

@@ -74,6 +74,8 @@ class GameWindow final : public AppWindow {
   void WaitEvents(InputFeed& feed, double timeoutSeconds) override;
   // SDL's audio output (engine/gl/SdlAudio.h); nullptr, logged, where there is none.
   std::unique_ptr<audio::AudioSink> OpenAudioDevice() override;
+  void SetRenderScale(std::optional<float> pinned) override;
+  float renderScale() const override { return renderer_->stats().renderScale; }
 
   Renderer& renderer() { return *renderer_; }
 
@@ -105,6 +107,10 @@ class GameWindow final : public AppWindow {
   int presents_ = 0;
   std::optional<std::chrono::steady_clock::time_point> firstPresent_;
   bool swapsWait_ = true;
+  // What the render scale follows: the time from Render to the end of Present (without vsync), or
+  // from one present to the next (with it: a frame that misses the refresh takes two).
+  std::chrono::steady_clock::time_point renderStart_;
+  std::optional<std::chrono::steady_clock::time_point> lastPresent_;
 };
 
 }  // namespace engine::gl

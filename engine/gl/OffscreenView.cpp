@@ -18,6 +18,8 @@ std::unique_ptr<OffscreenView> OffscreenView::Open(int width, int height, std::s
   if (!view->CreateTargets(why)) return nullptr;
   try {
     view->renderer_ = std::make_unique<Renderer>();
+    // The target is multisampled already: at full scale the scene is drawn into it directly.
+    view->renderer_->settings().antialiasing = Antialiasing::Multisample;
   } catch (const std::exception& e) {
     why = e.what();
     return nullptr;

@@ -24,6 +24,9 @@ class OffscreenView final : public AppWindow {
   void Present() override {}
   bool SaveScreenshot(const std::filesystem::path& file) override;
   bool vsync() const override { return false; }
+  // Nothing times an offscreen frame: an unpinned scale stays at 1.
+  void SetRenderScale(std::optional<float> pinned) override { renderer_->renderScale().Pin(pinned.value_or(1.f)); }
+  float renderScale() const override { return renderer_->stats().renderScale; }
 
   // The frame last rendered: the game's screen in it (the whole image when no column is set).
   Image ReadPixels();

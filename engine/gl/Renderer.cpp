@@ -4,9 +4,11 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlHeaders.h"
 #include "engine/gl/MeshCache.h"
+#include "engine/gl/PostPass.h"
 #include "engine/gl/ShadowPass.h"
 #include "engine/gl/Shaders.h"
 #include "engine/render/Camera.h"
@@ -20,6 +22,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace engine::gl {
@@ -48,6 +51,17 @@ float AlphaCutoff(const Material& m) {
 
 const Material& MaterialOf(const DrawItem& item) { return item.material ? *item.material : Material::Default(); }
 
+// A stable sort of a short list that needs no buffer (std::stable_sort allocates one each call).
+template <typename T, typename Less>
+void InsertionSort(std::vector<T>& v, Less less) {
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    T x = v[i];
+    std::size_t j = i;
+    for (; j > 0 && less(x, v[j - 1]); --j) v[j] = v[j - 1];
+    v[j] = x;
+  }
+}
+
 }  // namespace
 
 void RegisterRenderFeature(std::function<std::unique_ptr<RenderFeature>()> make) {
@@ -60,7 +74,8 @@ Renderer::Renderer()
     : meshes_(std::make_unique<MeshCache>()),
       lit_(std::make_unique<LitProgram>()),
       depth_(std::make_unique<DepthProgram>()),
-      shadow_(std::make_unique<ShadowPass>(settings_.shadowMapSize)) {
+      shadow_(std::make_unique<ShadowPass>(settings_.shadowMapSize)),
+      post_(std::make_unique<PostPass>()) {
   std::vector<std::function<std::unique_ptr<RenderFeature>()>> makers;
   {
     auto& r = featureRegistry();
@@ -77,9 +92,33 @@ void Renderer::AddFeature(std::unique_ptr<RenderFeature> feature) {
   if (feature) features_.push_back(std::move(feature));
 }
 
+void Renderer::GatherFrom(const Transform& t) {
+  const GameObject& go = t.gameObject();
+  if (!go.activeInHierarchy()) return;
+  for (const auto& c : go.components()) {
+    Component* component = c.get();
+    if (auto* r = dynamic_cast<MeshRenderer*>(component)) {
+      renderersFound_.push_back(r);
+    } else if (auto* l = dynamic_cast<Light*>(component)) {
+      lightsFound_.push_back(l);
+    } else if (auto* cam = dynamic_cast<Camera*>(component)) {
+      cameras_.push_back(cam);
+    }
+  }
+  for (const Transform* child : t.children()) GatherFrom(*child);
+}
+
+void Renderer::Gather(World& world) {
+  renderersFound_.clear();
+  lightsFound_.clear();
+  cameras_.clear();
+  for (const Scene* scene : {&world.activeScene(), &world.persistentScene()})
+    for (const Transform* root : scene->roots()) GatherFrom(*root);
+}
+
 void Renderer::CollectItems(World& world) {
   items_.clear();
-  for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+  for (MeshRenderer* r : renderersFound_) {
     if (!r->enabled()) continue;
     const Mesh* mesh = r->mesh();
     if (!mesh) continue;
@@ -95,14 +134,14 @@ void Renderer::CollectItems(World& world) {
   for (auto& feature : features_) feature->Collect(world, items_);
 }
 
-void Renderer::CollectLights(World& world) {
-  std::vector<Light*> found;
-  for (Light* l : world.FindObjectsOfType<Light>())
-    if (l->enabled() && l->type() == LightType::Directional && l->intensity() > 0.f) found.push_back(l);
+void Renderer::CollectLights() {
+  std::erase_if(lightsFound_, [](const Light* l) {
+    return !(l->enabled() && l->type() == LightType::Directional && l->intensity() > 0.f);
+  });
   auto strength = [](const Light* l) { return l->intensity() * std::max({l->color().r, l->color().g, l->color().b}); };
-  std::stable_sort(found.begin(), found.end(), [&](Light* a, Light* b) { return strength(a) > strength(b); });
+  InsertionSort(lightsFound_, [&](Light* a, Light* b) { return strength(a) > strength(b); });
   lights_.clear();
-  for (Light* l : found) {
+  for (Light* l : lightsFound_) {
     if (lights_.size() == static_cast<std::size_t>(kMaxDirectionalLights)) break;
     const Color& c = l->color();
     lights_.push_back({math::Normalized(l->transform().forward()), Vector3(c.r, c.g, c.b) * l->intensity(),
@@ -116,37 +155,52 @@ void Renderer::Render(World& world, unsigned framebuffer, int width, int height)
   const PixelRect screen = Screen::ViewportIn(width, height);
   const bool bars = screen.width != width || screen.height != height;
   viewport_ = screen;
+  sceneRect_ = screen;
   meshes_->BeginFrame();
   for (auto& feature : features_) feature->BeginFrame(world, screen.width, screen.height);
+  Gather(world);
   CollectItems(world);
-  CollectLights(world);
-
-  std::vector<Camera*> cameras;
-  for (Camera* c : world.FindObjectsOfType<Camera>())
-    if (c->enabled()) cameras.push_back(c);
-  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth() < b->depth(); });
+  CollectLights();
+  std::erase_if(cameras_, [](const Camera* c) { return !c->enabled(); });
+  InsertionSort(cameras_, [](Camera* a, Camera* b) { return a->depth() < b->depth(); });
 
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  if (cameras.empty() || bars) {
+  if (cameras_.empty() || bars) {
     glViewport(0, 0, width, height);
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
+  // The scene goes through its own target when it is drawn smaller than the screen or smoothed
+  // afterwards; a multisampled target at full scale takes it directly.
+  const float scale = scale_.value();
+  const bool smooth = settings_.antialiasing == Antialiasing::Smooth;
+  const bool ownTarget = !cameras_.empty() && (smooth || scale < 1.f);
+  if (ownTarget) {
+    const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(screen.width) * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(screen.height) * scale)));
+    post_->Begin(w, h);
+    RenderScene(post_->framebuffer(), PixelRect{0, 0, w, h});
+    post_->Present(framebuffer, screen, smooth);
+  } else {
+    RenderScene(framebuffer, screen);
+  }
+  stats_.renderScale = ownTarget ? scale : 1.f;
+  stats_.sceneWidth = sceneRect_.width;
+  stats_.sceneHeight = sceneRect_.height;
+  stats_.cameras = static_cast<int>(cameras_.size());
+  sceneRect_ = screen;  // the overlays draw at the screen's full size
   SetViewport();
-  width = screen.width;
-  height = screen.height;
-  for (std::size_t i = 0; i < cameras.size(); ++i) RenderCamera(*cameras[i], i == 0, width, height, framebuffer);
-  stats_.cameras = static_cast<int>(cameras.size());
 
   if (!features_.empty()) {
     const Camera* main = nullptr;
-    for (Camera* c : cameras)
+    for (Camera* c : cameras_)
       if (c->gameObject().CompareTag("MainCamera")) {
         main = c;
         break;
       }
-    FrameView view{world, framebuffer, width, height, main ? main : (cameras.empty() ? nullptr : cameras.back())};
+    FrameView view{world, framebuffer, screen.width, screen.height,
+                   main ? main : (cameras_.empty() ? nullptr : cameras_.back())};
     for (auto& feature : features_) {
       feature->DrawOverlay(view);
       glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -160,6 +214,15 @@ void Renderer::Render(World& world, unsigned framebuffer, int width, int height)
   meshes_->Sweep();
 }
 
+// Every camera by depth into `rect` of `framebuffer`.
+void Renderer::RenderScene(unsigned framebuffer, const PixelRect& rect) {
+  sceneRect_ = rect;
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  SetViewport();
+  for (std::size_t i = 0; i < cameras_.size(); ++i)
+    RenderCamera(*cameras_[i], i == 0, rect.width, rect.height, framebuffer);
+}
+
 // One camera's pass, in phases: its matrices, the shadow map fitted to it, the cleared target, the
 // lit program's uniforms, the opaque then the transparent items it sees, then the features.
 void Renderer::RenderCamera(const Camera& camera, bool first, int width, int height, unsigned framebuffer) {
@@ -167,10 +230,9 @@ void Renderer::RenderCamera(const Camera& camera, bool first, int width, int hei
   const ShadowSetup shadow = RenderShadow(camera, view.aspect);
   ClearCameraTarget(camera, first, framebuffer);
   SetLitUniforms(view.viewProjection, shadow);
-  std::vector<const DrawItem*> opaque, transparent;
-  SortVisibleItems(view, camera.transform().position(), opaque, transparent);
-  DrawOpaque(opaque);
-  DrawTransparent(transparent);
+  SortVisibleItems(view, camera.transform().position());
+  DrawOpaque(opaque_);
+  DrawTransparent(transparent_);
   DrawFeaturesInCamera(camera, view.viewProjection, framebuffer, width, height);
   glBindVertexArray(0);
   glFrontFace(GL_CW);
@@ -204,10 +266,10 @@ Renderer::ShadowSetup Renderer::RenderShadow(const Camera& camera, float aspect)
                     camera.farClipPlane()};
   const auto& light = lights_[static_cast<std::size_t>(s.light)];
   s.lightViewProjection = FitShadowMap(volume, light.direction, settings_.shadowDistance, shadow_->size(), s.texelWorld);
-  std::vector<const DrawItem*> casters;
+  casters_.clear();
   for (const DrawItem& item : items_)
-    if (item.castShadows && !IsTransparent(MaterialOf(item))) casters.push_back(&item);
-  stats_.shadowCasters += shadow_->Render(s.lightViewProjection, casters, *depth_, *meshes_);
+    if (item.castShadows && !IsTransparent(MaterialOf(item))) casters_.push_back(&item);
+  stats_.shadowCasters += shadow_->Render(s.lightViewProjection, casters_, *depth_, *meshes_);
   s.radius = light.shadows == LightShadows::Soft && quality == ShadowQuality::All ? 2 : 0;
   stats_.shadows = true;
   return s;
@@ -219,7 +281,7 @@ void Renderer::ClearCameraTarget(const Camera& camera, bool first, unsigned fram
   glDepthMask(GL_TRUE);
   // A clear ignores the viewport: the scissor keeps it off the bars beside the screen.
   glEnable(GL_SCISSOR_TEST);
-  glScissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+  glScissor(sceneRect_.x, sceneRect_.y, sceneRect_.width, sceneRect_.height);
   if (first) {
     const Color& bg = camera.backgroundColor();
     glClearColor(bg.r, bg.g, bg.b, bg.a);
@@ -243,10 +305,13 @@ void Renderer::SetLitUniforms(const Matrix4x4& viewProjection, const ShadowSetup
   glUniform1f(p.shadowNormalOffset, 1.5f * shadow.texelWorld);
   glUniform3f(p.ambientSky, settings_.ambientSky.r, settings_.ambientSky.g, settings_.ambientSky.b);
   glUniform3f(p.ambientGround, settings_.ambientGround.r, settings_.ambientGround.g, settings_.ambientGround.b);
-  std::vector<float> directions, radiances;
-  for (const auto& l : lights_) {
-    directions.insert(directions.end(), {l.direction.x, l.direction.y, l.direction.z});
-    radiances.insert(radiances.end(), {l.radiance.x, l.radiance.y, l.radiance.z});
+  std::array<float, 3 * kMaxDirectionalLights> directions{}, radiances{};
+  for (std::size_t i = 0; i < lights_.size(); ++i) {
+    const auto& l = lights_[i];
+    for (std::size_t k = 0; k < 3; ++k) {
+      directions[3 * i + k] = l.direction[static_cast<glm::length_t>(k)];
+      radiances[3 * i + k] = l.radiance[static_cast<glm::length_t>(k)];
+    }
   }
   const auto lightCount = static_cast<GLsizei>(lights_.size());
   glUniform1i(p.lightCount, lightCount);
@@ -265,8 +330,11 @@ void Renderer::SetLitUniforms(const Matrix4x4& viewProjection, const ShadowSetup
 
 // The items inside the camera's view, opaque ones by render queue, transparent ones by queue and
 // then back to front from the eye.
-void Renderer::SortVisibleItems(const CameraView& view, const Vector3& eye, std::vector<const DrawItem*>& opaque,
-                                std::vector<const DrawItem*>& transparent) {
+void Renderer::SortVisibleItems(const CameraView& view, const Vector3& eye) {
+  std::vector<const DrawItem*>& opaque = opaque_;
+  std::vector<const DrawItem*>& transparent = transparent_;
+  opaque.clear();
+  transparent.clear();
   for (const DrawItem& item : items_) {
     if (!GeometryUtility::TestPlanesAABB(view.planes, item.bounds)) {
       ++stats_.culled;
@@ -274,17 +342,20 @@ void Renderer::SortVisibleItems(const CameraView& view, const Vector3& eye, std:
     }
     (IsTransparent(MaterialOf(item)) ? transparent : opaque).push_back(&item);
   }
-  std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem* a, const DrawItem* b) {
-    return MaterialOf(*a).renderQueue() < MaterialOf(*b).renderQueue();
+  // Ties keep the items' order: the pointers run in items_'s order. (std::sort needs no buffer.)
+  std::sort(opaque.begin(), opaque.end(), [](const DrawItem* a, const DrawItem* b) {
+    const int qa = MaterialOf(*a).renderQueue(), qb = MaterialOf(*b).renderQueue();
+    return qa != qb ? qa < qb : a < b;
   });
   auto distance2 = [&](const DrawItem* item) {
     const Vector3 d = item->bounds.center - eye;
     return glm::dot(d, d);
   };
-  std::stable_sort(transparent.begin(), transparent.end(), [&](const DrawItem* a, const DrawItem* b) {
+  std::sort(transparent.begin(), transparent.end(), [&](const DrawItem* a, const DrawItem* b) {
     const int qa = MaterialOf(*a).renderQueue(), qb = MaterialOf(*b).renderQueue();
     if (qa != qb) return qa < qb;
-    return distance2(a) > distance2(b);
+    const float da = distance2(a), db = distance2(b);
+    return da != db ? da > db : a < b;
   });
 }
 
@@ -313,7 +384,7 @@ void Renderer::DrawFeaturesInCamera(const Camera& camera, const Matrix4x4& viewP
   glDepthMask(GL_TRUE);
 }
 
-void Renderer::SetViewport() const { glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height); }
+void Renderer::SetViewport() const { glViewport(sceneRect_.x, sceneRect_.y, sceneRect_.width, sceneRect_.height); }
 
 void Renderer::DrawLit(const DrawItem& item) {
   const glm::mat3 linear(item.model);

@@ -23,6 +23,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Math.h"
+#include "engine/gl/RenderScale.h"
 #include "engine/render/Light.h"
 
 #include <array>
@@ -32,14 +33,18 @@
 
 namespace engine {
 class Camera;
+class Light;
 class Material;
 class Mesh;
+class MeshRenderer;
+class Transform;
 class World;
 }  // namespace engine
 
 namespace engine::gl {
 
 class MeshCache;
+class PostPass;
 class ShadowPass;
 struct LitProgram;
 struct DepthProgram;
@@ -87,11 +92,20 @@ class RenderFeature {
   virtual void DrawOverlay(const FrameView& /*view*/) {}
 };
 
+// How edges are antialiased.
+enum class Antialiasing {
+  None,
+  Multisample,  // the target is multisampled: at full scale the scene is drawn into it directly
+  Smooth,       // the scene drawn into its own target, then edge-smoothed onto the screen (PostPass)
+};
+
 struct RenderSettings {
   Color ambientSky{0.32f, 0.35f, 0.42f, 1.f};     // ambient from straight above
   Color ambientGround{0.2f, 0.19f, 0.17f, 1.f};   // from straight below
   int shadowMapSize = 1024;  // texels a side: the depth pass dominates the cost of shadows on a phone
   float shadowDistance = 50.f;  // the camera's view is shadowed up to this distance
+  // Smoothing costs a software rasteriser a fraction of what 4× multisampling does.
+  Antialiasing antialiasing = Antialiasing::Smooth;
 };
 
 // What the last Render did, for tests and diagnostics.
@@ -101,6 +115,8 @@ struct RenderStats {
   int culled = 0;         // items outside a camera's view
   int shadowCasters = 0;  // items drawn into shadow maps
   bool shadows = false;   // whether a shadow map was used
+  float renderScale = 1.f;  // the scale the scene was drawn at
+  int sceneWidth = 0, sceneHeight = 0;  // the scene's pixels (the screen's times renderScale)
 };
 
 class Renderer {
@@ -123,14 +139,24 @@ class Renderer {
   MeshCache& meshes() { return *meshes_; }
   const RenderStats& stats() const { return stats_; }
 
+  // The scene's render scale (RenderScale.h): pin it, set it, or let it follow the frame times
+  // the window reports through ReportFrameTime. The interface is drawn at full size whatever it is.
+  RenderScale& renderScale() { return scale_; }
+  const RenderScale& renderScale() const { return scale_; }
+  // One frame's render time in seconds, for an unpinned scale to follow.
+  void ReportFrameTime(double seconds) { scale_.Report(seconds); }
+
  private:
   struct DirectionalLight {
     Vector3 direction;
     Vector3 radiance;  // colour × intensity
     LightShadows shadows;
   };
+  // One walk over the loaded scenes' hierarchies: renderers, lights and cameras, in hierarchy order.
+  void Gather(World& world);
+  void GatherFrom(const Transform& t);
   void CollectItems(World& world);
-  void CollectLights(World& world);
+  void CollectLights();
   // What a camera's pass works from.
   struct CameraView {
     float aspect = 1.f;
@@ -144,12 +170,12 @@ class Renderer {
     int radius = 0;  // soft-shadow filter radius in texels
   };
   void RenderCamera(const Camera& camera, bool first, int width, int height, unsigned framebuffer);
+  void RenderScene(unsigned framebuffer, const PixelRect& rect);
   static CameraView ViewOf(const Camera& camera, int width, int height);
   ShadowSetup RenderShadow(const Camera& camera, float aspect);
   void ClearCameraTarget(const Camera& camera, bool first, unsigned framebuffer);
   void SetLitUniforms(const Matrix4x4& viewProjection, const ShadowSetup& shadow);
-  void SortVisibleItems(const CameraView& view, const Vector3& eye, std::vector<const DrawItem*>& opaque,
-                        std::vector<const DrawItem*>& transparent);
+  void SortVisibleItems(const CameraView& view, const Vector3& eye);
   void DrawOpaque(const std::vector<const DrawItem*>& items);
   void DrawTransparent(const std::vector<const DrawItem*>& items);
   void DrawFeaturesInCamera(const Camera& camera, const Matrix4x4& viewProjection, unsigned framebuffer, int width,
@@ -162,11 +188,19 @@ class Renderer {
   std::unique_ptr<LitProgram> lit_;
   std::unique_ptr<DepthProgram> depth_;
   std::unique_ptr<ShadowPass> shadow_;
+  std::unique_ptr<PostPass> post_;
+  RenderScale scale_;
   std::vector<std::unique_ptr<RenderFeature>> features_;
   std::vector<DrawItem> items_;
   std::vector<DirectionalLight> lights_;
+  // The frame's working lists, kept so that a steady frame allocates nothing.
+  std::vector<MeshRenderer*> renderersFound_;
+  std::vector<Light*> lightsFound_;
+  std::vector<Camera*> cameras_;
+  std::vector<const DrawItem*> opaque_, transparent_, casters_;
   RenderStats stats_;
-  PixelRect viewport_;
+  PixelRect viewport_;  // the screen in the frame's target
+  PixelRect sceneRect_;  // where the cameras draw: the screen, or the whole of the scene's own target
 };
 
 // Adds a feature to every renderer made from now on (process-wide; call before the window opens).

@@ -54,8 +54,9 @@ std::unique_ptr<SdlContext> SdlContext::Create(const Options& options, std::stri
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  // Multisampled when the display offers it, plain otherwise.
-  for (int samples : {4, 0}) {
+  // No multisampling: the renderer smooths edges in a post pass (RenderSettings::antialiasing),
+  // which costs a software rasteriser far less.
+  for (int samples : {0}) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     self->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
