@@ -4,11 +4,13 @@
 //   heli-save set FILE TYPE ID VALUE     store one value, wait until the file holds it
 //   heli-save delete FILE TYPE ID        delete one entry, wait until the file is rewritten
 //
-// TYPE is int, uint, long, ulong, float, double or string; ID is 0..65535. A missing file dumps as [].
+// TYPE is int, uint, long, ulong, float, double or string; ID is 0..65535. Dumping a missing file is
+// an error (exit 1); set and delete make the file.
 // Numbers print so that they parse back to the same bits; the float values NaN and infinities,
 // which JSON has no numbers for, print (and are accepted by set) as "nan", "inf" and "-inf".
-// Exit codes: 0 done, 1 the file could not be read or written, or (dump) is damaged: its counts run
-// past its data, which the dump still shows as the store would read it; 2 bad arguments.
+// Exit codes: 0 done, 1 the file could not be read or written (dump: it is missing, is not a regular
+// file or is over the save file size limit), or (dump) is damaged: its counts run past its data,
+// which the dump still shows as the store would read it; 2 bad arguments.
 #include "engine/app/Version.h"
 #include "framework/savable/FileInterface.h"
 #include "framework/savable/SavableAPI.h"
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -77,6 +80,11 @@ int Dump(const std::string& path) {
   DataSource data;
   std::size_t missing = 0;
   try {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::status(path, ec))) {
+      std::fprintf(stderr, "heli-save: %s: no such file\n", path.c_str());
+      return 1;
+    }
     SystemReadFileInterface files;
     missing = ReadSaveFile(files.ReadBytes(path), data);
   } catch (const std::exception& e) {

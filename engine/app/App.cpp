@@ -8,6 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/WriteFile.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/DataDir.h"
@@ -64,8 +65,20 @@ App::~App() {
   world_.reset();
 }
 
+// A file the run is asked to write is looked at before the run: one that could never be written
+// (not a regular file, its folder missing) ends it now instead of after it was played.
+static void CheckWriteTarget(const char* option, const std::string& target) {
+  if (target.empty()) return;
+  if (std::string refused = RefusedWriteTarget(target); !refused.empty())
+    throw std::runtime_error(std::string(option) + ": " + target + ": " + refused);
+}
+
 void App::Start() {
   if (!options_.dataDir.empty()) platform::SetDataDir(options_.dataDir);
+  if (options_.lockDataDir) LockDataDir();
+  CheckWriteTarget("--dump", options_.dump);
+  CheckWriteTarget("--record", options_.record);
+  CheckWriteTarget("--screenshot", options_.screenshot);
   Screen::SetSize(options_.screenWidth, options_.screenHeight);
   Screen::SetSafeAreaInsets({options_.safeAreaTop, options_.safeAreaRight, options_.safeAreaBottom, options_.safeAreaLeft});
   Random::InitState(options_.seed);
@@ -107,6 +120,26 @@ void App::Start() {
   }
 }
 
+// Before the first frame: a data directory that cannot be written or that another game holds
+// ends the run (exit 2), since the run would lose its progress or the other game's.
+void App::LockDataDir() {
+  std::string why;
+  // The path itself, not platform::DataDir(), which would log its own failure to make it.
+  std::error_code ec;
+  const std::filesystem::path dir =
+      options_.dataDir.empty() ? platform::DataDir() : std::filesystem::absolute(options_.dataDir, ec).lexically_normal();
+  switch (dataDirLock_.Acquire(dir, why)) {
+    case platform::DataDirLock::Result::Locked:
+      return;
+    case platform::DataDirLock::Result::Unsupported:
+      log::warning("data dir: {}: nothing stops a second game from using it", why);
+      return;
+    case platform::DataDirLock::Result::Busy:
+    case platform::DataDirLock::Result::Unwritable:
+      throw DataDirError("--data-dir: " + why);
+  }
+}
+
 void App::OpenWindow() {
   std::string why = "this build has no window layer";
   if (!options_.headless) {
@@ -131,7 +164,7 @@ void App::OpenWindow() {
     request.height = options_.screenHeight;
     request.dataDirGiven = true;
     if (windowFactory_) window_ = windowFactory_(request, why);
-    if (!window_) log::warning("--screenshot: cannot render offscreen ({}): no PNG is written", why);
+    if (!window_) log::error("--screenshot: cannot render offscreen ({}): no PNG is written", why);
   }
 }
 
@@ -315,9 +348,12 @@ bool App::Finished() const {
 }
 
 void App::Finish() {
-  if (window_ && !options_.screenshot.empty() && !screenshotDone_)
-    log::warning("--screenshot: the run ended at game time {:.3f} s, before --at {}: no PNG is written",
+  if (!options_.screenshot.empty() && !screenshotDone_) {
+    if (window_)
+      log::error("--screenshot: the run ended at game time {:.3f} s, before --at {}: no PNG is written",
                  world_->time().time, options_.screenshotAt);
+    screenshotFailed_ = true;  // without a window OpenWindow has said why
+  }
   for (auto& driver : drivers_) driver->AtEnd(*this);
   if (recorder_) recorder_->Save(options_.record);
   if (audioOut_) {
@@ -327,9 +363,9 @@ void App::Finish() {
   if (!options_.dump.empty()) {
     nlohmann::json dump = content::DumpScene(*world_);
     dump["prefs"] = PlayerPrefs::ToJson();
-    std::ofstream out(options_.dump, std::ios::binary | std::ios::trunc);
-    out << dump.dump(2) << '\n';
-    if (!out) throw std::runtime_error("cannot write the dump to " + options_.dump);
+    std::string why;
+    if (!WriteFileAtomically(options_.dump, dump.dump(2) + '\n', why))
+      throw std::runtime_error("cannot write the dump to " + options_.dump + " (" + why + ")");
   }
 }
 
@@ -345,6 +381,8 @@ int App::Run() {
   } catch (const content::ContentError& e) {
     log::error("{}", e.what());
   } catch (const InputScriptError& e) {
+    log::error("{}", e.what());
+  } catch (const DataDirError& e) {
     log::error("{}", e.what());
   } catch (const std::exception& e) {
     log::error("{}", e.what());

@@ -8,15 +8,23 @@
 #include "engine/core/World.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputState.h"
+#include "engine/platform/DataDir.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace engine {
 
 class App;
+
+// The data directory cannot be written or another game holds it (exit 2, before the first frame).
+class DataDirError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // What a layer above plugs into a run (the game's autoplay bot, the outcome check of a replayed
 // recording): asked once before every frame and once when the run ends. The engine knows nothing
@@ -99,6 +107,7 @@ class App {
   bool Stranded() const;
   void WarnIfStranded();
   void OpenWindow();
+  void LockDataDir();
   double FrameTime();
   void RenderFrame();
   void DiscardAudioOut();
@@ -117,6 +126,7 @@ class App {
   std::optional<std::chrono::steady_clock::time_point> lastFrame_;
   // Sound: the --audio-out file and the window's device, fed by the world's audio system.
   std::unique_ptr<audio::WavFileSink> audioOut_;
+  platform::DataDirLock dataDirLock_;  // with AppOptions::lockDataDir
   std::unique_ptr<audio::AudioSink> audioDevice_;
   RandomGenerator frameTimes_;  // --dt-jitter's own draws: the game's generator stays untouched
   std::vector<std::unique_ptr<AppDriver>> drivers_;

@@ -6,7 +6,9 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <regex>
 #include <string_view>
@@ -37,6 +39,46 @@ CLI::Validator NonNegative() {
       "NUMBER>=0");
 }
 
+// A count or a time as large as this is a typing slip, not a run: at 1/60 s a frame, 10^8 frames are
+// 19 days of game time and 10^6 seconds 11.6 days.
+constexpr double kMostFrames = 1e8;
+constexpr double kMostSeconds = 1e6;
+
+// NonNegative, and at most `most` (`what` names the unit in the message).
+CLI::Validator NonNegativeUpTo(double most, const char* what) {
+  return CLI::Validator(
+      [=](std::string& value) -> std::string {
+        const auto v = FiniteNumber(value);
+        if (!v || *v < 0) return "expected a finite number >= 0, got \"" + value + "\"";
+        if (*v > most) return fmt::format("expected at most {:.0f} {}, got \"{}\"", most, what, value);
+        return {};
+      },
+      fmt::format("NUMBER in [0, {:.0f}]", most));
+}
+
+// A whole number that fits 64 bits without a sign: "-1" and "" are not wrapped or read as 0.
+CLI::Validator Unsigned64() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        std::uint64_t v = 0;
+        const char* end = value.data() + value.size();
+        const auto [ptr, ec] = std::from_chars(value.data(), end, v);
+        if (!value.empty() && ec == std::errc() && ptr == end) return {};
+        return "expected a whole number from 0 to 18446744073709551615, got \"" + value + "\"";
+      },
+      "UINT64");
+}
+
+// An option that names something must not be given empty (it would quietly mean "off").
+CLI::Validator NotEmpty(const char* what) {
+  return CLI::Validator(
+      [=](std::string& value) -> std::string {
+        if (!value.empty()) return {};
+        return std::string("expected ") + what + ", got an empty one";
+      },
+      "");
+}
+
 CLI::Validator Between(double low, double high) {
   return CLI::Validator(
       [=](std::string& value) -> std::string {
@@ -52,8 +94,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
   CLI::App cli{"Heli Rescue: fly the stretcher out. Without --headless it plays in a window.", "heli-rescue"};
   std::string screen;
   cli.add_flag("--headless", o.headless, "Run without a window");
-  auto* frames = cli.add_option("--frames", o.frames, "Stop after N frames")->check(NonNegative());
-  auto* seconds = cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(NonNegative());
+  auto* frames = cli.add_option("--frames", o.frames, "Stop after N frames (at most 10^8)")
+                    ->check(NonNegativeUpTo(kMostFrames, "frames"));
+  auto* seconds = cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time (at most 10^6)")
+                     ->check(NonNegativeUpTo(kMostSeconds, "seconds"));
   frames->excludes(seconds);
   cli.add_option("--dt", o.dt, "Frame time of a headless run in seconds (default 1/60)")->check(Between(1e-5, 1.0));
   cli.add_option("--dt-jitter", o.dtJitter,
@@ -67,21 +111,24 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
   level->excludes(cli.get_option("--scene"));
   cli.add_option("--data-dir", o.dataDir, "Where preferences, save files and analytics.jsonl live");
   cli.add_option("--input", o.input, "Scripted input file")->check(CLI::ExistingFile);
-  cli.add_option("--record", o.record, "Write this run's input to FILE");
-  cli.add_option("--dump", o.dump, "At exit, write the scene as JSON to FILE");
-  cli.add_option("--screenshot", o.screenshot, "Write a PNG of the frame at game time --at");
+  cli.add_option("--record", o.record, "Write this run's input to FILE")->check(NotEmpty("a file name"));
+  cli.add_option("--dump", o.dump, "At exit, write the scene as JSON to FILE")->check(NotEmpty("a file name"));
+  cli.add_option("--screenshot", o.screenshot, "Write a PNG of the frame at game time --at")
+      ->check(NotEmpty("a file name"));
   cli.add_option("--audio-out", o.audioOut,
                  "Write what the audio listener hears to FILE.wav (16-bit stereo, 48 kHz), headless or in a "
-                 "window");
+                 "window")
+      ->check(NotEmpty("a file name"));
   cli.add_option("--at", o.screenshotAt, "Game time of the screenshot in seconds")->check(NonNegative());
-  cli.add_option("--seed", o.seed, "Seed of the shared random generator");
+  cli.add_option("--seed", o.seed, "Seed of the shared random generator (0 to 2^64-1)")->check(Unsigned64());
   cli.add_option("--log-level", o.logLevel, "debug, info, warning, error or off")
       ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
   std::string safeArea;
   cli.add_option("--screen", screen,
                  "Screen size WxH in pixels: headless the surface drawn on (default 1080x1920), in a window "
                  "the window's size (default: the largest 9:16 that fits the display); a wider one shows the "
-                 "game as a centred 9:16 column");
+                 "game as a centred 9:16 column")
+      ->check(NotEmpty("WIDTHxHEIGHT in pixels, such as 1080x1920"));
   cli.add_option("--safe-area", safeArea,
                  "Insets T,R,B,L in pixels of the screen size (a notch, rounded corners, a home bar): the "
                  "interface keeps inside them (default 0,0,0,0)");
@@ -107,6 +154,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
   } catch (const CLI::ParseError& e) {
     return {ParseResult::Kind::Exit, 2, std::string("heli-rescue: ") + e.what() + "\nRun with --help for usage."};
   }
+  o.lockDataDir = true;  // a game run from the command line holds its data directory
   // Paths are content paths, but one written from the repository root ("content/scenes/x.json",
   // as a shell completes it) means the same file.
   if (o.scene.rfind("content/", 0) == 0) o.scene.erase(0, std::string_view("content/").size());

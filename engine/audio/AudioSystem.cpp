@@ -130,60 +130,42 @@ void Header(unsigned char* h, unsigned long long frames) {
 }
 }  // namespace
 
-WavFileSink::~WavFileSink() {
-  if (file_) {
-    std::fclose(file_);
-    std::error_code ec;
-    std::filesystem::remove(temp_, ec);
-  }
-}
-
 bool WavFileSink::Open(const std::string& target, std::string& why) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::file_status st = fs::status(target, ec);
-  if (fs::exists(st) && !fs::is_regular_file(st)) {
-    why = target + " exists and is not a regular file";
-    return false;
-  }
+  if (!file_.Open(target, why)) return false;
   target_ = target;
-  temp_ = target + ".part";
-  file_ = std::fopen(temp_.c_str(), "wb");
-  if (!file_) {
-    why = "cannot write " + temp_;
-    return false;
-  }
   unsigned char h[44];
   Header(h, 0);
-  failed_ = std::fwrite(h, 1, sizeof h, file_) != sizeof h;
+  pending_.assign(h, h + sizeof h);
   pcm_.resize(2 * AudioSystem::kChunkFrames);
+  frames_ = 0;
   return true;
 }
 
+void WavFileSink::Flush() {
+  file_.Write(pending_.data(), pending_.size());
+  pending_.clear();
+}
+
 void WavFileSink::Write(std::span<const float> stereo) {
-  if (!file_ || failed_) return;
+  if (!file_.open()) return;
   const std::size_t n = std::min(stereo.size(), pcm_.size());
   for (std::size_t i = 0; i < n; ++i)
     pcm_[i] = static_cast<short>(std::lround(std::clamp(stereo[i], -1.f, 1.f) * 32767.f));
   // Little-endian hosts only (x86, ARM, WebAssembly): the samples go out as they are in memory.
-  if (std::fwrite(pcm_.data(), sizeof(short), n, file_) != n) failed_ = true;
+  const char* bytes = reinterpret_cast<const char*>(pcm_.data());
+  pending_.insert(pending_.end(), bytes, bytes + n * sizeof(short));
+  if (pending_.size() >= (1u << 16)) Flush();
   frames_ += n / 2;
 }
 
 bool WavFileSink::Close(std::string& why) {
-  if (!file_) return true;
+  if (!file_.open()) return true;
+  Flush();
   unsigned char h[44];
   Header(h, frames_);
-  if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, file_) != sizeof h) failed_ = true;
-  if (std::fclose(file_) != 0) failed_ = true;
-  file_ = nullptr;
-  std::error_code ec;
-  if (!failed_) {
-    std::filesystem::rename(temp_, target_, ec);
-    if (!ec) return true;
-  }
-  std::filesystem::remove(temp_, ec);
-  why = "cannot write the sound of the run to " + target_;
+  file_.WriteAt(0, h, sizeof h);
+  if (file_.Commit(why)) return true;
+  why = "cannot write the sound of the run to " + target_ + " (" + why + ")";
   return false;
 }
 

@@ -5,6 +5,7 @@
 // (headless: the sources still advance), a WAV file (--audio-out) and the sound device.
 #include "engine/audio/Mixer.h"
 #include "engine/core/World.h"
+#include "engine/core/WriteFile.h"
 
 #include <cstdio>
 #include <span>
@@ -64,25 +65,27 @@ void Install(World& world);
 // Registers AudioSource, AudioListener and the AudioClip asset (with .wav and .ogg loaders).
 void RegisterAudioTypes();
 
-// The --audio-out file: 16-bit PCM stereo WAV at kSampleRate, written to a temporary file beside
-// the target and renamed over it when complete, so the target is never half-written.
+// The --audio-out file: 16-bit PCM stereo WAV at kSampleRate, written through an AtomicFile (a
+// temporary file beside the target, renamed over it when complete), so the target is never
+// half-written.
 class WavFileSink : public AudioSink {
  public:
-  ~WavFileSink() override;
   // False with `why` when the target exists and is not a regular file, or the temporary file
   // cannot be made.
   bool Open(const std::string& target, std::string& why);
   void Write(std::span<const float> stereo) override;
   // Finishes the header and renames; false with `why` on a write failure (the target untouched).
   bool Close(std::string& why);
-  bool open() const { return file_ != nullptr; }
+  bool open() const { return file_.open(); }
 
  private:
-  std::string target_, temp_;
-  std::FILE* file_ = nullptr;
+  void Flush();
+
+  std::string target_;
+  AtomicFile file_;
   std::vector<short> pcm_;
+  std::vector<char> pending_;  // bytes not yet handed to the file, written in large pieces
   unsigned long long frames_ = 0;
-  bool failed_ = false;
 };
 
 }  // namespace engine::audio

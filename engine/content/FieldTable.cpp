@@ -126,6 +126,22 @@ void ReadFloats(const Json& v, ReadContext& ctx, float* out, int minCount, int m
   }
 }
 
+void CheckRange(const Json& v, ReadContext& ctx, const Range& range) {
+  const auto check = [&](const Json& e) {
+    if (!e.is_number()) return;  // the codec has said what it takes
+    const double d = e.get<double>();
+    const bool aboveMin = range.minExcluded ? d > range.min : d >= range.min;
+    if (aboveMin && d <= range.max) return;
+    if (range.minExcluded)
+      ctx.Fail(e, fmt::format("expected a number above {:g} and at most {:g}, got {}", range.min, range.max, e.dump()));
+    ctx.Fail(e, fmt::format("expected a number from {:g} to {:g}, got {}", range.min, range.max, e.dump()));
+  };
+  if (v.is_array())
+    for (const Json& e : v) check(e);
+  else
+    check(v);
+}
+
 Json FloatsJson(const float* values, int count) {
   Json a = Json::array();
   for (int i = 0; i < count; ++i) a.push_back(FloatJson(values[i]));

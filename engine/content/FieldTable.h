@@ -284,6 +284,37 @@ struct Codec<glm::vec<N, float, Q>> {
   }
 };
 
+// The values a number field, or each number of a vector field, may take: those the code using it
+// can work with. A value outside is a content error naming the file, line and field, not a
+// runtime warning with a fallback. [min, max], or (min, max] with minExcluded (a positive quantity).
+struct Range {
+  double min;
+  double max;
+  bool minExcluded = false;
+};
+
+namespace detail {
+// Fails at the first number of `v` (a number or an array of numbers) outside `range`.
+void CheckRange(const Json& v, ReadContext& ctx, const Range& range);
+}  // namespace detail
+
+// Reads as Codec<T> does, then checks the range: Property<InRange<float, kMass>>("mass", …), where
+// kMass is a constexpr Range at namespace scope.
+template <typename T, const Range& R>
+struct InRange {
+  static void Read(T& out, const Json& v, ReadContext& ctx) {
+    T value{};
+    Codec<T>::Read(value, v, ctx);
+    detail::CheckRange(v, ctx, R);
+    out = value;
+  }
+  static void Write(const T& value, Json& out) { Codec<T>::Write(value, out); }
+  template <typename J = Json>
+  static J Write(const T& v) {
+    return detail::Written<InRange, J>(v);
+  }
+};
+
 template <>
 struct Codec<Color> {
   static void Read(Color& out, const Json& v, ReadContext& ctx);

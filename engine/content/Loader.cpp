@@ -352,7 +352,11 @@ void Builder::ApplyObjectKeys(GameObject& go, const Json& j, const Document& doc
     go.transform().SetLocalRotation(math::Euler(v3));
   }
   if (const Json* v = key("scale")) {
+    // A scale past 10^5 overflows the products of nested transforms (float range) long before it
+    // makes sense for an object; negative ones mirror and are kept.
+    static constexpr Range kScaleRange{-1e5, 1e5};
     Codec<Vector3>::Read(v3, *v, ctx);
+    detail::CheckRange(*v, ctx, kScaleRange);
     go.transform().SetLocalScale(v3);
   }
 }

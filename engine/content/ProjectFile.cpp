@@ -119,12 +119,23 @@ float PositiveFloat(const Json& v, ReadContext& ctx) {
   return static_cast<float>(d);
 }
 
+// The steps the frame loop can run: a fixed step of 0.1 ms (10,000 steps a second of game time) to
+// 0.1 s, a largest frame step of 0.1 ms to 1 s.
+constexpr Range kFixedStepRange{1e-4, 0.1};
+constexpr Range kFrameStepRange{1e-4, 1.0};
+
 struct TimeCodec {
   static void Read(TimeSettings& out, const Json& v, ReadContext& ctx) {
     if (!v.is_object()) ctx.FailExpected(v, "an object {\"fixedDeltaTime\", \"maximumDeltaTime\"}");
     ctx.CheckKeys(v, {"fixedDeltaTime", "maximumDeltaTime"});
-    if (auto f = v.find("fixedDeltaTime"); f != v.end()) out.fixedDeltaTime = PositiveFloat(*f, ctx);
-    if (auto f = v.find("maximumDeltaTime"); f != v.end()) out.maximumDeltaTime = PositiveFloat(*f, ctx);
+    if (auto f = v.find("fixedDeltaTime"); f != v.end()) {
+      out.fixedDeltaTime = PositiveFloat(*f, ctx);
+      detail::CheckRange(*f, ctx, kFixedStepRange);
+    }
+    if (auto f = v.find("maximumDeltaTime"); f != v.end()) {
+      out.maximumDeltaTime = PositiveFloat(*f, ctx);
+      detail::CheckRange(*f, ctx, kFrameStepRange);
+    }
   }
   static Json Write(const TimeSettings& t) {
     return Json{{"fixedDeltaTime", FloatJson(t.fixedDeltaTime)}, {"maximumDeltaTime", FloatJson(t.maximumDeltaTime)}};

@@ -1,5 +1,6 @@
 #include "engine/gl/Screenshot.h"
 
+#include "engine/core/WriteFile.h"
 #include "engine/gl/GlHeaders.h"
 
 #include <png.h>
@@ -45,12 +46,25 @@ bool WritePng(const std::filesystem::path& file, const Image& image, std::string
   png.width = static_cast<png_uint_32>(image.width);
   png.height = static_cast<png_uint_32>(image.height);
   png.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&png, file.string().c_str(), 0, rgb.data(), 0, nullptr)) {
+  // Encoded in memory and written through WriteFileAtomically: libpng's own file writer removes
+  // its target when a write fails, and would open a FIFO or a device as it is.
+  if (std::string refused = RefusedWriteTarget(file); !refused.empty()) {
+    why = file.string() + ": " + refused;
+    return false;
+  }
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&png, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
     why = png.message;
     png_image_free(&png);
     return false;
   }
-  return true;
+  std::vector<std::uint8_t> encoded(size);
+  if (!png_image_write_to_memory(&png, encoded.data(), &size, 0, rgb.data(), 0, nullptr)) {
+    why = png.message;
+    png_image_free(&png);
+    return false;
+  }
+  return WriteFileAtomically(file, std::string_view(reinterpret_cast<const char*>(encoded.data()), size), why);
 }
 
 bool ReadPng(const std::filesystem::path& file, Image& image, std::string& why) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/ReadFile.h"
+#include "engine/core/WriteFile.h"
 
 #include <fmt/format.h>
 
@@ -261,12 +262,8 @@ void InputRecorder::AddNote(std::string_view note) {
 }
 
 void InputRecorder::Save(const std::filesystem::path& path) const {
-  const std::string text = Text();
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error(fmt::format("{}: cannot open the file for writing", path.string()));
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) throw std::runtime_error(fmt::format("{}: cannot write the file", path.string()));
+  std::string why;
+  if (!WriteFileAtomically(path, Text(), why)) throw std::runtime_error(why);
 }
 
 }  // namespace engine

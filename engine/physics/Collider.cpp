@@ -89,11 +89,16 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
 
 // ---------------------------------------------------------------- shapes
 
+// Content shape sizes the collision code can work with, in metres: a box side or a radius above 0
+// (a zero one has no volume) and at most 10^5; a capsule's height may be 0 (a sphere).
+constexpr content::Range kExtentRange{0.0, 1e5, true};
+constexpr content::Range kLengthRange{0.0, 1e5};
+
 const content::FieldTable& BoxCollider::Fields() {
   using namespace content;
   static const auto table = FieldTable::Of<BoxCollider>(&Collider::Fields(), {
       Property("center", &BoxCollider::center, &BoxCollider::SetCenter),
-      Property("size", &BoxCollider::size, &BoxCollider::SetSize),
+      Property<InRange<Vector3, kExtentRange>>("size", &BoxCollider::size, &BoxCollider::SetSize),
   });
   return table;
 }
@@ -114,7 +119,7 @@ const content::FieldTable& SphereCollider::Fields() {
   using namespace content;
   static const auto table = FieldTable::Of<SphereCollider>(&Collider::Fields(), {
       Property("center", &SphereCollider::center, &SphereCollider::SetCenter),
-      Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius),
+      Property<InRange<float, kExtentRange>>("radius", &SphereCollider::radius, &SphereCollider::SetRadius),
   });
   return table;
 }
@@ -142,8 +147,8 @@ const content::FieldTable& CapsuleCollider::Fields() {
   using namespace content;
   static const auto table = FieldTable::Of<CapsuleCollider>(&Collider::Fields(), {
       Property("center", &CapsuleCollider::center, &CapsuleCollider::SetCenter),
-      Property("radius", &CapsuleCollider::radius, &CapsuleCollider::SetRadius),
-      Property("height", &CapsuleCollider::height, &CapsuleCollider::SetHeight),
+      Property<InRange<float, kExtentRange>>("radius", &CapsuleCollider::radius, &CapsuleCollider::SetRadius),
+      Property<InRange<float, kLengthRange>>("height", &CapsuleCollider::height, &CapsuleCollider::SetHeight),
       Property("direction", &CapsuleCollider::direction, &CapsuleCollider::SetDirection),
   });
   return table;

@@ -27,10 +27,14 @@ glm::mat3 ToGlm3(const btMatrix3x3& m) {
 }
 }  // namespace
 
+// Content masses the solver can work with, in kg: above 0 (a body of no mass is not dynamic) and at
+// most 10^6 (far beyond a loaded helicopter, short of where contacts with light bodies explode).
+constexpr content::Range kMassRange{0.0, 1e6, true};
+
 const content::FieldTable& Rigidbody::Fields() {
   using namespace content;
   static const auto table = FieldTable::Of<Rigidbody>({
-      Property("mass", &Rigidbody::mass, &Rigidbody::SetMass),
+      Property<InRange<float, kMassRange>>("mass", &Rigidbody::mass, &Rigidbody::SetMass),
       Property("drag", &Rigidbody::drag, &Rigidbody::SetDrag),
       Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag),
       Property("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity),

@@ -1,7 +1,11 @@
 #include "engine/platform/DataDir.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <cstdlib>
@@ -86,5 +90,51 @@ std::filesystem::path DataDir() {
 }
 
 std::uint64_t DataDirGeneration() { return state().generation.load(std::memory_order_acquire); }
+
+DataDirLock::~DataDirLock() { Release(); }
+
+void DataDirLock::Release() {
+  if (fd_ >= 0) ::close(fd_);  // closing the last descriptor lets the lock go
+  fd_ = -1;
+}
+
+DataDirLock::Result DataDirLock::Acquire(const std::filesystem::path& dir, std::string& why) {
+  Release();
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir, ec)) {
+    why = "cannot make the data directory " + dir.string() + (ec ? ": " + ec.message() : ": it is not a directory");
+    return Result::Unwritable;
+  }
+  const std::filesystem::path file = dir / ".lock";
+  // O_NOFOLLOW | O_NONBLOCK: a link or a FIFO put in its place is neither followed nor waited on.
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    why = "cannot write in the data directory " + dir.string() + ": " + std::system_category().message(errno);
+    return Result::Unwritable;
+  }
+  // A file cannot tell whether this process may write beside it (root may, whatever the mode): a
+  // write access check on the directory says so for everyone else.
+  if (::access(dir.c_str(), W_OK) != 0) {
+    ::close(fd);
+    why = "cannot write in the data directory " + dir.string() + ": " + std::system_category().message(errno);
+    return Result::Unwritable;
+  }
+  int r;
+  do r = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    const int e = errno;
+    ::close(fd);
+    if (e == EWOULDBLOCK) {
+      why = "another game is running on the data directory " + dir.string();
+      return Result::Busy;
+    }
+    why = "cannot lock the data directory " + dir.string() + ": " + std::system_category().message(e);
+    return Result::Unsupported;
+  }
+  fd_ = fd;
+  return Result::Locked;
+}
 
 }  // namespace engine::platform

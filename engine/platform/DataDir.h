@@ -9,6 +9,7 @@
 // is returned anyway, so the writes that follow report their own failures.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace engine::platform {
 
@@ -21,5 +22,29 @@ std::filesystem::path DataDir();
 
 // Bumped on every change of the data directory; the preferences store compares it on each access.
 std::uint64_t DataDirGeneration();
+
+// One game per data directory: an advisory lock (flock) on the file ".lock" in it, held while the
+// object lives and let go by the system when the process ends, however it ends. Two games on one
+// directory would each write back their own preferences and lose the other's.
+class DataDirLock {
+ public:
+  enum class Result {
+    Locked,       // this process holds the directory
+    Busy,         // another process holds it
+    Unwritable,   // the directory cannot be made or no file can be made in it
+    Unsupported,  // the file system cannot lock: the game runs unguarded
+  };
+  DataDirLock() = default;
+  ~DataDirLock();
+  DataDirLock(const DataDirLock&) = delete;
+  DataDirLock& operator=(const DataDirLock&) = delete;
+
+  // Locks `dir` (made first when missing); `why` says what went wrong for any result but Locked.
+  Result Acquire(const std::filesystem::path& dir, std::string& why);
+  void Release();
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace engine::platform

@@ -1,5 +1,7 @@
 #include "engine/platform/PlayerPrefs.h"
 
+#include "engine/core/WriteFile.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -72,19 +74,6 @@ json readStore(const fs::path& file, std::string& problem) {
   return platform::ParsePrefsText(read.text, problem);
 }
 
-bool writeAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // The first backup name not taken yet: file.corrupt, file.corrupt.1, …
 fs::path corruptName(const fs::path& file) {
   fs::path name = file.string() + ".corrupt";
@@ -94,8 +83,8 @@ fs::path corruptName(const fs::path& file) {
   return name;
 }
 
-// Replaces the store file with the current values: temporary file, fsync, rename, fsync of the
-// directory. False (after logging the reason) when the file could not be replaced.
+// Replaces the store file with the current values through an AtomicFile (temporary file, fsync,
+// rename, fsync of the directory). False (after logging the reason) when it could not be replaced.
 bool writeStore(Store& s) {
   const fs::path& file = s.file;
   fs::path dir = file.parent_path();
@@ -103,48 +92,27 @@ bool writeStore(Store& s) {
   std::error_code ec;
   fs::create_directories(dir, ec);
 
-  std::string text = s.values.dump(2) + "\n";
-  std::string tmpl = platform::WriterTempPrefix(file) + "XXXXXX";
-  std::vector<char> tmpName(tmpl.begin(), tmpl.end());
-  tmpName.push_back('\0');
-  int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
-  if (fd < 0) {
-    log::error("prefs: cannot write {}: cannot create a temporary file: {}", file.string(), errnoText(errno));
+  const std::string text = s.values.dump(2) + "\n";
+  AtomicFile out;
+  std::string why;
+  if (!out.Open(file, why)) {
+    log::error("prefs: cannot write {}: {}", file.string(), why);
     return false;
   }
-  auto fail = [&](const char* step, int err) {
-    ::unlink(tmpName.data());
-    log::error("prefs: cannot write {}: {}: {}", file.string(), step, errnoText(err));
-    return false;
-  };
-  if (!writeAll(fd, text)) {
-    int err = errno;
-    ::close(fd);
-    return fail("write", err);
-  }
-  if (::fsync(fd) != 0) {
-    int err = errno;
-    ::close(fd);
-    return fail("fsync", err);
-  }
-  if (::close(fd) != 0) return fail("close", errno);
-
+  out.Write(text);
   if (s.keepCorrupt) {
     fs::path backup = corruptName(file);
     if (::rename(file.c_str(), backup.c_str()) == 0)
       log::warning("prefs: kept the corrupt {} as {}", file.string(), backup.string());
-    else if (errno != ENOENT)
-      return fail("cannot keep the corrupt file aside", errno);
+    else if (errno != ENOENT) {
+      log::error("prefs: cannot write {}: cannot keep the corrupt file aside: {}", file.string(), errnoText(errno));
+      return false;
+    }
     s.keepCorrupt = false;
   }
-  if (::rename(tmpName.data(), file.c_str()) != 0) return fail("rename", errno);
-
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    // Some file systems cannot sync a directory (EINVAL); the rename itself has been done.
-    if (::fsync(dfd) != 0 && errno != EINVAL)
-      log::error("prefs: {} replaced, but fsync of {} failed: {}", file.string(), dir.string(), errnoText(errno));
-    ::close(dfd);
+  if (!out.Commit(why)) {
+    log::error("prefs: cannot write {}: {}", file.string(), why);
+    return false;
   }
   return true;
 }

@@ -1,5 +1,7 @@
 #include "engine/platform/WriterTempFiles.h"
 
+#include "engine/core/WriteFile.h"
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,9 +14,7 @@ namespace engine::platform {
 
 namespace fs = std::filesystem;
 
-std::string WriterTempPrefix(const fs::path& file) {
-  return file.string() + ".tmp-" + std::to_string(::getpid()) + "-";
-}
+std::string WriterTempPrefix(const fs::path& file) { return engine::WriterTempPrefix(file); }
 
 namespace {
 

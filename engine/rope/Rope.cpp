@@ -18,6 +18,13 @@ bool Positive(float v) { return std::isfinite(v) && v > 0.f; }
 bool NonNegative(float v) { return std::isfinite(v) && v >= 0.f; }
 }  // namespace
 
+// Content values the rope solver can work with: a particle spacing of 1 mm to 100 m, a mass above
+// 0 up to 10^6 kg, and ends within 10 km of the rope's object (with the spacing, that bounds the
+// particles a rope asks for; kMaxParticles caps what is left).
+constexpr content::Range kResolutionRange{1e-3, 100.0};
+constexpr content::Range kRopeMassRange{0.0, 1e6, true};
+constexpr content::Range kEndRange{-1e4, 1e4};
+
 Rope::Rope() = default;
 
 Rope::~Rope() = default;
@@ -25,14 +32,14 @@ Rope::~Rope() = default;
 const content::FieldTable& Rope::Fields() {
   using namespace content;
   static const auto table = FieldTable::Of<Rope>({
-      Field("resolution", &Rope::resolution_),
+      Field<InRange<float, kResolutionRange>>("resolution", &Rope::resolution_),
       Field("thickness", &Rope::thickness_),
-      Field("mass", &Rope::mass_),
+      Field<InRange<float, kRopeMassRange>>("mass", &Rope::mass_),
       Field("stretchCompliance", &Rope::stretchCompliance_),
       Field("stretchDamping", &Rope::stretchDamping_),
       Field("damping", &Rope::damping_),
-      Field("start", &Rope::start_),
-      Field("end", &Rope::end_),
+      Field<InRange<Vector3, kEndRange>>("start", &Rope::start_),
+      Field<InRange<Vector3, kEndRange>>("end", &Rope::end_),
   });
   return table;
 }

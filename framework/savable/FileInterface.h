@@ -1,6 +1,7 @@
 #pragma once
 // The savable store's only access to the file system. The store reads once, on the caller's thread,
 // when it opens; every write comes from its autosave worker.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -31,9 +32,14 @@ class IFileInterface {
 //
 // ReadBytes returns an empty array when nothing exists at the path (or a parent is not a directory).
 // Any other failure (no permission, the path is a directory, an I/O error) throws std::system_error:
-// reading such a file as empty would let the next save overwrite data that is still there.
+// reading such a file as empty would let the next save overwrite data that is still there, and so
+// does a path that is not a regular file (a device, a FIFO) or a file over kMaxSaveFileBytes. A
+// target that exists and is not a regular file is never written over either.
 class SystemReadFileInterface final : public IFileInterface {
  public:
+  // Far above what the 16-bit counts let a store hold, short of a size that takes the memory.
+  static constexpr std::size_t kMaxSaveFileBytes = std::size_t{64} << 20;
+
   void WriteBytes(const std::string& filePath, std::span<const std::uint8_t> bytes) override;
   std::vector<std::uint8_t> ReadBytes(const std::string& filePath) override;
   void RemoveStaleTemporaryFiles(const std::string& filePath) override;

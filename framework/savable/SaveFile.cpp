@@ -3,6 +3,7 @@
 #include "framework/savable/ByteReaders.h"
 #include "framework/savable/SavableAPIUtils.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -183,19 +184,25 @@ std::size_t ReadSaveFile(std::span<const std::uint8_t> bytes, DataSource& dataSo
   CountingReader<double> doubles(rawDoubles, missing);
   CountingReader<std::string> strings(rawStrings, missing);
 
+  // The arrays are sized from the bytes that remain, not from the count alone: each value takes at
+  // least `valueBytes`, so entries past what the rest of the file could hold are data that ran out.
+  // They are left out, their value and id counted as missing, and a short file claiming 65,535
+  // entries costs no more than its own size.
   const auto section = [&](auto& valueReader, std::uint16_t& count, SavableArray<std::uint16_t>& ids,
-                           auto& values) {
-    count = ushorts.Read();
+                           auto& values, std::size_t valueBytes) {
+    const std::uint16_t claimed = ushorts.Read();
+    count = static_cast<std::uint16_t>(std::min<std::size_t>(claimed, binary.Remaining() / valueBytes));
+    missing += 2 * static_cast<std::size_t>(claimed - count);
     values = SavableAPIUtils::Create(count, valueReader);
     ids = SavableAPIUtils::Create(count, ushorts);
   };
-  section(ints, dataSource.CountInts, dataSource.IntIds, dataSource.Ints);
-  section(uints, dataSource.CountUInts, dataSource.UIntIds, dataSource.UInts);
-  section(longs, dataSource.CountLong, dataSource.LongIds, dataSource.Longs);
-  section(ulongs, dataSource.CountULong, dataSource.ULongIds, dataSource.ULongs);
-  section(floats, dataSource.CountFloat, dataSource.FloatIds, dataSource.Floats);
-  section(doubles, dataSource.CountDouble, dataSource.DoubleIds, dataSource.Doubles);
-  section(strings, dataSource.CountString, dataSource.StringIds, dataSource.Strings);
+  section(ints, dataSource.CountInts, dataSource.IntIds, dataSource.Ints, 4);
+  section(uints, dataSource.CountUInts, dataSource.UIntIds, dataSource.UInts, 4);
+  section(longs, dataSource.CountLong, dataSource.LongIds, dataSource.Longs, 8);
+  section(ulongs, dataSource.CountULong, dataSource.ULongIds, dataSource.ULongs, 8);
+  section(floats, dataSource.CountFloat, dataSource.FloatIds, dataSource.Floats, 4);
+  section(doubles, dataSource.CountDouble, dataSource.DoubleIds, dataSource.Doubles, 8);
+  section(strings, dataSource.CountString, dataSource.StringIds, dataSource.Strings, 1);  // its length byte
   return bytes.empty() ? 0 : missing;  // no bytes at all: no file, nothing missing
 }
 

@@ -22,7 +22,9 @@ namespace Template::Scripts::Savable {
 // Fills `dataSource` from the bytes of a save file: every count, id array and value array is replaced,
 // each array exactly as long as its count. Returns how many values (counts, values and ids) the
 // data ran out before, each read as 0 or the empty string: 0 for a whole file and for no bytes at
-// all, more for a damaged one (a file cut short, or garbage whose counts run past its end).
+// all, more for a damaged one (a file cut short, or garbage whose counts run past its end). A count
+// larger than the rest of the bytes could hold is cut to what they could: the entries beyond are
+// left out and counted as missing (value and id each).
 std::size_t ReadSaveFile(std::span<const std::uint8_t> bytes, DataSource& dataSource);
 
 // The whole file for `dataSource`, padding included. Throws std::invalid_argument when an array is

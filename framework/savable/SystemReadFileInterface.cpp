@@ -1,13 +1,11 @@
 #include "framework/savable/FileInterface.h"
 
+#include "engine/core/ReadFile.h"
+#include "engine/core/WriteFile.h"
 #include "engine/platform/WriterTempFiles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <system_error>
 
@@ -19,62 +17,28 @@ namespace {
   throw std::system_error(error, std::generic_category(), what);
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : _fd(fd) {}
-  ~Fd() {
-    if (_fd >= 0) ::close(_fd);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return _fd; }
-  // Closes now, reporting the error that close() can carry for written data.
-  int Close() {
-    const int r = ::close(_fd);
-    _fd = -1;
-    return r == 0 ? 0 : errno;
-  }
-
- private:
-  int _fd;
-};
-
-std::string ParentDirectory(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::atomic<unsigned> g_tempCounter{0};
-
 }  // namespace
 
 std::vector<std::uint8_t> SystemReadFileInterface::ReadBytes(const std::string& filePath) {
-  Fd fd(::open(filePath.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    const int e = errno;
-    if (e == ENOENT || e == ENOTDIR) return {};
-    Fail(e, "cannot open save file " + filePath);
-  }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) Fail(errno, "cannot stat save file " + filePath);
-  if (S_ISDIR(st.st_mode)) Fail(EISDIR, "save file path is a directory: " + filePath);
-
-  std::vector<std::uint8_t> bytes(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
-  std::size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() + 4096);  // the file may have grown
-    const ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno, "cannot read save file " + filePath);
+  // Only a regular file, and only up to kMaxSaveFileBytes: a device (/dev/zero) or a FIFO gives an
+  // error instead of an endless read or a wait for a writer.
+  const engine::ReadFileResult read = engine::ReadRegularFile(filePath, kMaxSaveFileBytes);
+  switch (read.status) {
+    case engine::ReadFileResult::Status::Ok:
+      return {read.text.begin(), read.text.end()};
+    case engine::ReadFileResult::Status::Missing:
+      return {};
+    case engine::ReadFileResult::Status::NotRegular: {
+      std::error_code ec;
+      if (std::filesystem::is_directory(filePath, ec)) Fail(EISDIR, "save file path is a directory: " + filePath);
+      Fail(EINVAL, "save file " + filePath + " is not a regular file");
     }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
+    case engine::ReadFileResult::Status::TooLarge:
+      Fail(EFBIG, "save file " + filePath + " is " + read.error);
+    case engine::ReadFileResult::Status::Failed:
+      break;
   }
-  bytes.resize(used);
-  return bytes;
+  Fail(EIO, "cannot read save file " + filePath + ": " + read.error);
 }
 
 void SystemReadFileInterface::RemoveStaleTemporaryFiles(const std::string& filePath) {
@@ -82,45 +46,13 @@ void SystemReadFileInterface::RemoveStaleTemporaryFiles(const std::string& fileP
 }
 
 void SystemReadFileInterface::WriteBytes(const std::string& filePath, std::span<const std::uint8_t> bytes) {
-  std::string temp;
-  int fdNumber = -1;
-  for (int attempt = 0; attempt < 100 && fdNumber < 0; ++attempt) {
-    temp = engine::platform::WriterTempPrefix(filePath) + std::to_string(g_tempCounter++);
-    fdNumber = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fdNumber < 0 && errno != EEXIST) Fail(errno, "cannot create temporary file " + temp);
+  engine::AtomicFile file;
+  std::string why;
+  if (file.Open(filePath, why)) {
+    file.Write(bytes.data(), bytes.size());
+    if (file.Commit(why)) return;
   }
-  if (fdNumber < 0) Fail(EEXIST, "cannot create a temporary file beside " + filePath);
-  Fd fd(fdNumber);
-
-  // From here on every failure removes the temporary file.
-  const auto fail = [&](int error, const std::string& what) {
-    ::unlink(temp.c_str());
-    Fail(error, what);
-  };
-
-  // Keep the permissions of the file being replaced.
-  struct stat old {};
-  if (::stat(filePath.c_str(), &old) == 0 && ::fchmod(fd.get(), old.st_mode & 07777) != 0)
-    fail(errno, "cannot set the mode of " + temp);
-
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno, "cannot write " + temp);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd.get()) != 0) fail(errno, "cannot flush " + temp);
-  if (const int e = fd.Close(); e != 0) fail(e, "cannot close " + temp);
-  if (::rename(temp.c_str(), filePath.c_str()) != 0) fail(errno, "cannot replace " + filePath);
-
-  // Make the rename itself durable. Some file systems cannot sync a directory (EINVAL).
-  const std::string dir = ParentDirectory(filePath);
-  Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd.get() < 0) Fail(errno, "cannot open directory " + dir);
-  if (::fsync(dirFd.get()) != 0 && errno != EINVAL) Fail(errno, "cannot flush directory " + dir);
+  Fail(file.failure() != 0 ? file.failure() : EIO, "cannot write save file " + why);
 }
 
 }  // namespace Template::Scripts::Savable

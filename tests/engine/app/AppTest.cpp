@@ -196,6 +196,21 @@ TEST(CommandLineTest, BadArgumentsGiveOneMessageAndExitTwo) {
       {{"--seconds", "nan"}, 2, "--seconds: expected a finite number >= 0, got \"nan\""},
       {{"--at", "1e400"}, 2, "--at: expected a finite number >= 0, got \"1e400\""},
       {{"--frames", "inf"}, 2, "--frames"},
+      // Counts and times too large to be meant, which would run for ever.
+      {{"--seconds", "1e308"}, 2, "--seconds: expected at most 1000000 seconds, got \"1e308\""},
+      {{"--frames", "99999999999999999999"}, 2, "--frames: expected at most 100000000 frames, got \"99999999999999999999\""},
+      {{"--frames", "2147483648"}, 2, "--frames: expected at most 100000000 frames"},
+      // A seed is a whole number of 64 bits, never wrapped or read as 0.
+      {{"--seed", "-1"}, 2, "--seed: expected a whole number from 0 to 18446744073709551615, got \"-1\""},
+      {{"--seed", ""}, 2, "--seed: expected a whole number from 0 to 18446744073709551615, got \"\""},
+      {{"--seed", "18446744073709551616"}, 2, "--seed: expected a whole number from 0 to 18446744073709551615"},
+      {{"--seed", "0x10"}, 2, "--seed: expected a whole number"},
+      // An empty name would quietly turn the option off.
+      {{"--screen", ""}, 2, "--screen: expected WIDTHxHEIGHT in pixels, such as 1080x1920, got an empty one"},
+      {{"--dump", ""}, 2, "--dump: expected a file name, got an empty one"},
+      {{"--record", ""}, 2, "--record: expected a file name, got an empty one"},
+      {{"--screenshot", ""}, 2, "--screenshot: expected a file name, got an empty one"},
+      {{"--audio-out", ""}, 2, "--audio-out: expected a file name, got an empty one"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"heli-rescue"};
@@ -216,6 +231,13 @@ TEST(CommandLineTest, BadArgumentsGiveOneMessageAndExitTwo) {
   EXPECT_EQ(o.screenHeight, 960);
   EXPECT_EQ(o.seed, 7u);
   EXPECT_EQ(o.scene, "scenes/b.json");
+  EXPECT_TRUE(o.lockDataDir) << "a game from the command line holds its data directory";
+
+  const char* limits[] = {"heli-rescue", "--seed", "18446744073709551615", "--frames", "100000000"};
+  AppOptions largest;
+  ASSERT_EQ(ParseCommandLine(5, limits, largest).kind, ParseResult::Kind::Run);
+  EXPECT_EQ(largest.seed, 18446744073709551615u);
+  EXPECT_EQ(*largest.frames, 100000000);
 
   // A scene path written from the repository root names the same content file.
   const char* fromRoot[] = {"heli-rescue", "--scene", "content/scenes/b.json"};

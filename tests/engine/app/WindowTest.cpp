@@ -190,16 +190,18 @@ TEST_F(WindowTest, MissingWindowFallsBackToHeadlessWithWarnings) {
     bool headless, screenshot, factoryFails;
     int requests;
     std::vector<std::string> warnings;
+    const char* error;  // the one error, if any; with it the run exits 1 (the PNG asked for is not written)
   };
   const Case cases[] = {
-      {"headless without a screenshot opens nothing", true, false, false, 0, {}},
-      {"a window that cannot open", false, false, true, 1, {"no window (no display): running the game headless"}},
+      {"headless without a screenshot opens nothing", true, false, false, 0, {}, nullptr},
+      {"a window that cannot open", false, false, true, 1, {"no window (no display): running the game headless"}, nullptr},
       {"nor an offscreen view for the screenshot",
        false,
        true,
        true,
        2,
-       {"no window (no display)", "--screenshot: cannot render offscreen (no display): no PNG is written"}},
+       {"no window (no display)"},
+       "--screenshot: cannot render offscreen (no display): no PNG is written"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -211,10 +213,14 @@ TEST_F(WindowTest, MissingWindowFallsBackToHeadlessWithWarnings) {
     if (c.screenshot) o.screenshot = (dir / "shot.png").string();
     App app(o);
     Attach(app);
-    ASSERT_EQ(app.Run(), 0);
+    ASSERT_EQ(app.Run(), c.error ? 1 : 0);
     EXPECT_EQ(static_cast<int>(windows->requests.size()), c.requests);
     EXPECT_EQ(capture.count(log::Level::Warning, ""), static_cast<int>(c.warnings.size()));
     for (const std::string& w : c.warnings) EXPECT_EQ(capture.count(log::Level::Warning, w), 1) << w;
+    EXPECT_EQ(capture.count(log::Level::Error), c.error ? 1 : 0);
+    if (c.error) {
+      EXPECT_EQ(capture.count(log::Level::Error, c.error), 1);
+    }
   }
 }
 

@@ -19,6 +19,13 @@ TEST(ProjectFileTest, BadSettingsAreContentErrorsAtTheirValue) {
       {"{\n  \"time\": { \"fixedDeltaTime\": 0 }\n}",
        "content/project.json:2:31: project.time: expected a positive number, got 0"},
       {"{\n  \"time\": { \"fixedStep\": 0.02 }\n}", "content/project.json:2:13: project.time: unknown key \"fixedStep\""},
+      // Steps the frame loop cannot run: far too small (no frame would end) or too large.
+      {"{\n  \"time\": { \"fixedDeltaTime\": 1e-9 }\n}",
+       "content/project.json:2:31: project.time: expected a number from 0.0001 to 0.1, got 1e-09"},
+      {"{ \"time\": { \"fixedDeltaTime\": 0.5 } }",
+       "content/project.json:1:31: project.time: expected a number from 0.0001 to 0.1, got 0.5"},
+      {"{ \"time\": { \"maximumDeltaTime\": 30 } }",
+       "content/project.json:1:33: project.time: expected a number from 0.0001 to 1, got 30"},
       {"{ \"scenez\": [] }", "content/project.json:1:3: project.scenez: unknown field"},
       {"{ \"scenes\": [\"../x.json\"] }", "content/project.json:1:14: project.scenes: path \"../x.json\" leaves content/"},
       {"{ \"layers\": { \"40\": \"Far\" } }", "content/project.json:1:15: project.layers: layer \"40\" is not a number from 0 to 31"},

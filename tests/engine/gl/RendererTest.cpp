@@ -18,6 +18,8 @@
 #include "tests/support/SkipUnlessCi.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -281,10 +283,49 @@ TEST_F(ScreenshotRunTest, RunEndingBeforeTheTimeWritesNoPng) {
   {
     App app(Options(3, 1.0));
     gl::Install(app);
-    ASSERT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.Run(), 1) << "a file asked for was not written";
   }
   EXPECT_FALSE(fs::exists(dir / "shot.png"));
-  EXPECT_EQ(capture.count(log::Level::Warning, "no PNG is written"), 1);
+  EXPECT_EQ(capture.count(log::Level::Error), 1);
+  EXPECT_EQ(capture.count(log::Level::Error, "no PNG is written"), 1);
+}
+
+// A PNG that cannot be written fails the run and leaves its target as it was: a device (the PNG
+// library's own writer deleted /dev/full when run as root), a FIFO (opening it would block), a
+// folder, an old PNG in a read-only folder; a missing folder is not made.
+TEST_F(ScreenshotRunTest, AScreenshotThatCannotBeWrittenLeavesItsTargetAsItWas) {
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_directory(dir / "folder");
+  fs::create_directory(dir / "ro");
+  std::ofstream(dir / "ro" / "old.png") << "old";
+  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  const bool root = ::geteuid() == 0;
+  const std::string targets[] = {"/dev/full", (dir / "fifo").string(), (dir / "folder").string(),
+                                 (dir / "missing" / "shot.png").string(), (dir / "ro" / "old.png").string()};
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    if (root && target.find("/ro/") != std::string::npos) {
+      std::cout << "[  SKIPPED ] " << target << ": running as root, a read-only folder is still writable\n";
+      continue;
+    }
+    AppOptions o = Options(3, 0.0);
+    o.screenshot = target;
+    log::Capture capture;
+    {
+      App app(o);
+      gl::Install(app);
+      EXPECT_EQ(app.Run(), 1);
+    }
+    EXPECT_EQ(capture.count(log::Level::Error, target), 1);
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+  EXPECT_TRUE(fs::is_empty(dir / "folder"));
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+  fs::permissions(dir / "ro", fs::perms::owner_all);
+  std::ifstream in(dir / "ro" / "old.png");
+  std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(old, "old");
 }
 
 }  // namespace

@@ -156,12 +156,25 @@ TEST_F(PhysicsContentTest, BadValuesAreContentErrorsOrWarnings) {
   Write("scenes/bad2.json", R"({ "objects": [ { "name": "Box", "components": [
       { "type": "BoxCollider", "sizes": [1, 1, 1] } ] } ] })");
   EXPECT_THROW(world.LoadSceneFileNow("scenes/bad2.json"), content::ContentError);
+  // Values the physics cannot use are content errors at the value...
   Write("scenes/odd.json", R"({ "objects": [ { "name": "Feather", "components": [
-      { "type": "Rigidbody", "mass": 0 }, { "type": "SphereCollider", "radius": 0 } ] } ] })");
+      { "type": "Rigidbody", "mass": 0 } ] } ] })");
+  EXPECT_THROW(world.LoadSceneFileNow("scenes/odd.json"), content::ContentError);
+  Write("scenes/odd2.json", R"({ "objects": [ { "name": "Feather", "components": [
+      { "type": "SphereCollider", "radius": 0 } ] } ] })");
+  EXPECT_THROW(world.LoadSceneFileNow("scenes/odd2.json"), content::ContentError);
+  // ...and warnings when code sets them at run time, the old value kept or the shape left out.
+  Write("scenes/fine.json", R"({ "objects": [ { "name": "Feather", "components": [
+      { "type": "Rigidbody", "mass": 2 }, { "type": "SphereCollider", "radius": 1 } ] } ] })");
+  world.LoadSceneFileNow("scenes/fine.json");
+  Step();
   log::Capture cap;
-  world.LoadSceneFileNow("scenes/odd.json");
+  GameObject& feather = Find("/Feather");
+  feather.GetComponent<Rigidbody>()->SetMass(0);
+  feather.GetComponent<SphereCollider>()->SetRadius(0);
   Step();
   EXPECT_EQ(cap.count(log::Level::Warning, "/Feather: Rigidbody mass 0"), 1);
+  EXPECT_FLOAT_EQ(feather.GetComponent<Rigidbody>()->mass(), 2.f);
   EXPECT_EQ(cap.count(log::Level::Warning, "/Feather: SphereCollider has a zero or negative radius"), 1);
 }
 

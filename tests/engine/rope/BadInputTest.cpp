@@ -30,17 +30,8 @@ TEST_P(UnbuildableRope, IsReportedAndLeftOutWhileTheRestSimulates) {
   Rope& rope = go.AddComponent<Rope>();
   rope.SetStart(c.start);
   rope.SetEnd(c.end);
-  if (c.resolution > 0.f) rope.SetResolution(c.resolution);
+  rope.SetResolution(c.resolution);
   world.EndBatch();
-  // A resolution that SetResolution refuses can only come from content: read it in as the loader does.
-  if (!(c.resolution > 0.f)) {
-    struct Ctx : content::ReadContext {
-      Object* Resolve(const content::Json&, const content::RefTarget&) override { return nullptr; }
-      void Raise(const content::Json&, bool, std::string_view m) const override { throw std::runtime_error(std::string(m)); }
-    } ctx;
-    Rope::Fields().Find("resolution")->Read(rope, content::Json(c.resolution), ctx);
-    rope.Rebuild();
-  }
   Rope& good = MakeRope("Good");
   auto& cursor = go.AddComponent<RopeCursor>();
   Attach(rope, ParticleGroup::Last(), &Make("Hook").transform());
@@ -61,13 +52,45 @@ TEST_P(UnbuildableRope, IsReportedAndLeftOutWhileTheRestSimulates) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnbuildableRope,
     ::testing::Values(UnbuildableCase{"Point", Vector3(1.f, 2.f, 3.f), Vector3(1.f, 2.f, 3.f), 0.25f, "0 apart"},
-                      UnbuildableCase{"Tiny", Vector3(0.f), Vector3(0.f, 0.005f, 0.f), 0.25f, "0.005 apart"},
-                      UnbuildableCase{"ZeroResolution", Vector3(0.f), Vector3(0.f, -3.f, 0.f), 0.f, "resolution 0"},
-                      UnbuildableCase{"NegativeResolution", Vector3(0.f), Vector3(0.f, -3.f, 0.f), -1.f,
-                                      "resolution -1"},
-                      UnbuildableCase{"NaNResolution", Vector3(0.f), Vector3(0.f, -3.f, 0.f), std::nanf(""),
-                                      "resolution nan"}),
+                      UnbuildableCase{"Tiny", Vector3(0.f), Vector3(0.f, 0.005f, 0.f), 0.25f, "0.005 apart"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Content values the solver cannot use never reach the rope: the field refuses them as the loader
+// reads them (a content error), and the rope keeps what it had.
+TEST_F(BadInputTest, ContentValuesTheSolverCannotUseAreRefusedAtTheField) {
+  struct Ctx : content::ReadContext {
+    Object* Resolve(const content::Json&, const content::RefTarget&) override { return nullptr; }
+    void Raise(const content::Json&, bool, std::string_view m) const override { throw std::runtime_error(std::string(m)); }
+  } ctx;
+  struct Case {
+    const char* field;
+    content::Json value;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"resolution", 0.0, "expected a number from 0.001 to 100, got 0.0"},
+      {"resolution", -1.0, "expected a number from 0.001 to 100, got -1.0"},
+      {"resolution", 1e-6, "expected a number from 0.001 to 100"},
+      {"resolution", content::Json(std::nanf("")), "expected a number"},
+      {"mass", 0.0, "expected a number above 0 and at most 1e+06, got 0.0"},
+      {"mass", 1e308, "expected a number above 0 and at most 1e+06"},
+      {"end", content::Json::array({1e6, 0, 0}), "expected a number from -10000 to 10000"},
+  };
+  Rope& rope = MakeRope("Rope");
+  const float resolution = rope.resolution();
+  const float mass = rope.mass();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.value.dump());
+    try {
+      Rope::Fields().Find(c.field)->Read(rope, c.value, ctx);
+      ADD_FAILURE() << "taken";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(rope.resolution(), resolution);
+  EXPECT_EQ(rope.mass(), mass);
+}
 
 TEST_F(BadInputTest, AttachmentsWithoutTargetRopeOrBodySayOnceAndHoldNothing) {
   log::Capture cap;

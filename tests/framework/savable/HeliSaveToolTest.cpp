@@ -5,6 +5,8 @@
 #include "framework/savable/SaveFile.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
 #include <sys/wait.h>
@@ -84,7 +86,10 @@ struct HeliSaveTool : ::testing::Test {
 }  // namespace
 
 TEST_F(HeliSaveTool, SetDumpDeleteDump) {
-  EXPECT_EQ(Run({"dump", file}).out, "[]\n");  // no file yet
+  const Result none = Run({"dump", file});  // no file yet
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "heli-save: " + file + ": no such file\n");
 
   Ok({"set", file, "int", "7", "-1"});
   Ok({"set", file, "string", "2", "abc"});
@@ -174,7 +179,7 @@ TEST_F(HeliSaveTool, VersionIsPrinted) {
 }
 
 // A damaged file dumps as the store would read it, but says so on stderr and exits 1; a whole file
-// and a missing one do not.
+// does not.
 TEST_F(HeliSaveTool, ADamagedFileDumpsButExits1) {
   {
     std::ofstream out(file, std::ios::binary);
@@ -183,7 +188,8 @@ TEST_F(HeliSaveTool, ADamagedFileDumpsButExits1) {
   const Result r = Run({"dump", file});
   EXPECT_EQ(r.exitCode, 1);
   const auto entries = nlohmann::json::parse(r.out);
-  EXPECT_EQ(entries.size(), 0x6167u) << "the int count read from the garbage";
+  // The int count read from the garbage (0x6167) is cut to the one int its six remaining bytes hold.
+  EXPECT_EQ(entries.size(), 1u);
   EXPECT_NE(r.err.find("heli-save: " + file + " is damaged: its data ran out before "), std::string::npos) << r.err;
 
   // Cut one byte short of the int's id: the id and the six later counts are missing.
@@ -200,7 +206,24 @@ TEST_F(HeliSaveTool, ADamagedFileDumpsButExits1) {
   const Result good = Run({"dump", file});
   EXPECT_EQ(good.exitCode, 0) << good.err;
   EXPECT_EQ(good.err, "");
-  EXPECT_EQ(Run({"dump", (dir / "missing.bin").string()}).exitCode, 0);
+}
+
+// What is not a save file at all is refused at once instead of read without end: a device, a FIFO
+// (no writer: opening it must not wait), a folder; a missing file exits 1 with nothing on stdout.
+TEST_F(HeliSaveTool, ADumpOfWhatIsNotASaveFileExits1AtOnce) {
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {std::string("/dev/zero"), fifo, dir.string(), (dir / "missing.bin").string()}) {
+    SCOPED_TRACE(path);
+    const Result r = Run({"dump", path});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("heli-save: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(path), std::string::npos) << r.err;
+  }
+  // A store never writes over what is not a regular file either: the FIFO stays one.
+  EXPECT_EQ(Run({"set", fifo, "int", "1", "1"}).exitCode, 1);
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(HeliSaveTool, AFileThatCannotBeWrittenIsAnError) {

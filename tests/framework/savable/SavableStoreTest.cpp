@@ -275,10 +275,11 @@ TEST_F(SavableStoreTest, TheEntryBeyond65535IsRefusedWithAClearError) {
 }
 
 TEST_F(SavableStoreTest, OpensOverADamagedFile) {
-  file->Put(kPath, Hex({0x03, 0x00, 0x01, 0x00, 0x00}));  // three ints promised, one byte short of one
+  file->Put(kPath, Hex({0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x02}));  // three ints promised, one there
   auto store = Open();
   const DataSource d = store->DataSource();
   ExpectWellFormed(d);
-  EXPECT_EQ(d.CountInts, 3);
-  EXPECT_EQ(store->GetInt(0, 5), 0);  // the zero-valued entries are real entries
+  EXPECT_EQ(d.CountInts, 1) << "as many entries as the bytes hold";
+  EXPECT_EQ(store->GetInt(0x0200, 5), 1);  // the one int, with the id its two bytes after it give
+  EXPECT_EQ(store->GetInt(0, 5), 5);
 }

@@ -174,14 +174,15 @@ TEST(SaveFileReader, FileCutInsideTheInts) {
     std::vector<std::int32_t> ints;
     std::vector<std::uint16_t> ids;
   };
+  // The count is cut to the ints the remaining bytes could hold; the entries kept whose data then
+  // runs out read as 0.
   const Case cases[] = {
-      // Cut between the second and third int: the third and all ids read as 0.
-      {10, {10, 20, 0}, {0, 0, 0}},
-      // Cut two bytes into the third int: it reads as 0 and consumes nothing, so the first id then
-      // takes those two bytes (1E 00).
-      {12, {10, 20, 0}, {30, 0, 0}},
-      // Cut one byte into the first int.
-      {3, {0, 0, 0}, {0, 0, 0}},
+      // Cut between the second and third int: two ints kept, their ids read as 0.
+      {10, {10, 20}, {0, 0}},
+      // Cut two bytes into the third int: two kept, and the first id takes those two bytes (1E 00).
+      {12, {10, 20}, {30, 0}},
+      // Cut one byte into the first int: no int fits.
+      {3, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keep);
@@ -191,6 +192,22 @@ TEST(SaveFileReader, FileCutInsideTheInts) {
     EXPECT_EQ(*d.IntIds, c.ids);
     EXPECT_EQ(d.CountUInts + d.CountLong + d.CountULong + d.CountFloat + d.CountDouble + d.CountString, 0);
   }
+}
+
+// Counts that claim more than the file can hold (garbage, or a file cut short) cost no more than
+// the file's own size: each section is cut to what the remaining bytes could hold, and every entry
+// left out counts as two missing values.
+TEST(SaveFileReader, CountsPastTheDataAreSizedFromTheRemainingBytes) {
+  Bytes file(256, 0xFF);  // every count 65,535: 131,070 values claimed by the first section alone
+  DataSource d;
+  const std::size_t missing = ReadSaveFile(file, d);
+  ExpectWellFormed(d);
+  EXPECT_EQ(d.CountInts, 254 / 4) << "the ints the 254 bytes after the count could hold";
+  EXPECT_EQ(d.CountUInts + d.CountLong + d.CountULong + d.CountFloat + d.CountDouble + d.CountString, 0);
+  EXPECT_GE(missing, 2u * (65535 - 254 / 4)) << "the entries left out are reported as missing";
+  std::size_t held = 0;
+  ForEachSavableType([&]<typename T>() { held += d.*SavableField<T>::Count; });
+  EXPECT_LE(held, file.size());
 }
 
 TEST(SaveFileReader, DamagedStringPrefixTakesTheRestOfTheData) {
