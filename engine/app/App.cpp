@@ -1,5 +1,7 @@
 #include "engine/app/App.h"
 
+#include "engine/app/ProcessStart.h"
+
 #include "engine/content/Content.h"
 #include "engine/content/ContentError.h"
 #include "engine/content/Dump.h"
@@ -101,6 +103,7 @@ void App::Start() {
 
   world_ = std::make_unique<World>(content::LoadProjectSettings());
   Screen::SetMaxAspect(world_->settings().screenMaxAspect);
+  if (window_) window_->SetRenderScale(options_.renderScaleGiven ? options_.renderScale : world_->settings().renderScale);
   InstallEngineSystems(*world_);
   if (auto* a = world_->GetSubsystem<audio::AudioSystem>()) {
     if (audioOut_) a->AddSink(audioOut_.get());
@@ -212,8 +215,9 @@ void App::RenderFrame() {
     window_->Present();
     if (!firstFramePresented_) {
       firstFramePresented_ = true;
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - created_).count();
-      log::info("cold start: first frame on screen {:.0f} ms after launch", ms);
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ProcessStartTime()).count();
+      log::info("cold start: first frame on screen {:.0f} ms after the process started", ms);
     }
   }
 }

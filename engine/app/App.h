@@ -130,7 +130,6 @@ class App {
   std::unique_ptr<audio::AudioSink> audioDevice_;
   RandomGenerator frameTimes_;  // --dt-jitter's own draws: the game's generator stays untouched
   std::vector<std::unique_ptr<AppDriver>> drivers_;
-  std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
   bool firstFramePresented_ = false;
   // Pauses: the causes, the state, and what they leave for the first frame back.
   bool paused_ = false;

@@ -124,6 +124,17 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
   cli.add_option("--log-level", o.logLevel, "debug, info, warning, error or off")
       ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
   std::string safeArea;
+  std::string renderScale;
+  cli.add_option("--render-scale", renderScale,
+                 "Draw the 3D scene at S times the screen's size a side, 0.5 to 1, or auto: chosen from the "
+                 "frame time (the default in a window; headless 1). The interface is drawn at full size")
+      ->check(CLI::Validator(
+          [](std::string& value) -> std::string {
+            if (value == "auto") return {};
+            if (auto v = FiniteNumber(value); v && *v >= 0.5 && *v <= 1.0) return {};
+            return "expected auto or a number from 0.5 to 1, got \"" + value + "\"";
+          },
+          "auto|NUMBER in [0.5, 1]"));
   cli.add_option("--screen", screen,
                  "Screen size WxH in pixels: headless the surface drawn on (default 1080x1920), in a window "
                  "the window's size (default: the largest 9:16 that fits the display); a wider one shows the "
@@ -167,6 +178,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
     o.screenWidth = std::stoi(m[1]);
     o.screenHeight = std::stoi(m[2]);
     o.screenGiven = true;
+  }
+  if (!renderScale.empty()) {
+    o.renderScaleGiven = true;
+    if (renderScale != "auto") o.renderScale = static_cast<float>(*FiniteNumber(renderScale));
   }
   if (!safeArea.empty()) {
     std::smatch m;

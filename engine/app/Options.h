@@ -29,6 +29,10 @@ struct AppOptions {
   int screenWidth = 1080;
   int screenHeight = 1920;
   bool screenGiven = false;       // --screen was given (in a window: the window's size)
+  // --render-scale: the share of the screen's size, a side, the 3D scene is drawn at (0.5–1), or
+  // "auto" (renderScaleGiven without a value): chosen from the frame time. Not given: the project's.
+  std::optional<float> renderScale;
+  bool renderScaleGiven = false;
   // The platform's insets (notch, rounded corners) in pixels of the surface: top, right, bottom, left.
   int safeAreaTop = 0, safeAreaRight = 0, safeAreaBottom = 0, safeAreaLeft = 0;
   std::string autoplay;           // "win" or "lose": a bot plays the loaded levels (empty: off)

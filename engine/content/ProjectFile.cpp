@@ -32,6 +32,7 @@ class ProjectFile : public Object {
   TimeSettings time;
   Vector3 gravity = ProjectSettings{}.gravity;
   float screenMaxAspect = 0.f;
+  std::optional<float> renderScale;
 };
 
 // "ignoreCollisions" names layers: its codec reads the layers already read from the same file.
@@ -164,6 +165,26 @@ struct ScreenCodec {
   static Json Write(float maxAspect) { return Json{{"maxAspect", Json::array({FloatJson(maxAspect), 1})}}; }
 };
 
+// "render": { "scale": 0.5 to 1, or "auto" }: the 3D scene's render scale in a window.
+struct RenderCodec {
+  static void Read(std::optional<float>& scale, const Json& v, ReadContext& ctx) {
+    if (!v.is_object()) ctx.FailExpected(v, "an object {\"scale\"}");
+    ctx.CheckKeys(v, {"scale"});
+    auto s = v.find("scale");
+    if (s == v.end()) return;
+    if (s->is_string() && s->get<std::string>() == "auto") {
+      scale.reset();
+      return;
+    }
+    if (!s->is_number() || s->get<double>() < 0.5 || s->get<double>() > 1.0)
+      ctx.FailExpected(*s, "\"auto\" or a number from 0.5 to 1");
+    scale = s->get<float>();
+  }
+  static Json Write(const std::optional<float>& scale) {
+    return Json{{"scale", scale ? FloatJson(*scale) : Json("auto")}};
+  }
+};
+
 const FieldTable& ProjectFile::Fields() {
   static const auto table = FieldTable::Of<ProjectFile>({
       HELI_FIELD(ProjectFile, name),
@@ -175,6 +196,7 @@ const FieldTable& ProjectFile::Fields() {
       Field<TimeCodec>("time", &ProjectFile::time),
       Field<PhysicsCodec>("physics", &ProjectFile::gravity),
       Field<ScreenCodec>("screen", &ProjectFile::screenMaxAspect),
+      Field<RenderCodec>("render", &ProjectFile::renderScale),
   });
   return table;
 }
@@ -189,6 +211,7 @@ ProjectSettings ProjectFile::Settings() const {
   static_cast<TimeSettings&>(s) = time;
   s.gravity = gravity;
   s.screenMaxAspect = screenMaxAspect;
+  s.renderScale = renderScale;
   return s;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,9 @@ struct ProjectSettings : TimeSettings {
   // The game screen's widest aspect (width over height; 0: none): a wider window or page shows the
   // game as a centred column of this aspect (project.json "screen": { "maxAspect": [9, 16] }).
   float screenMaxAspect = 0.f;
+  // The 3D scene's render scale in a window (project.json "render": { "scale": 0.75 } or "auto",
+  // the default): pinned at a share of the screen's size a side, or chosen from the frame time.
+  std::optional<float> renderScale;
 
   ProjectSettings() {
     layers[0] = "Default";
