@@ -9,7 +9,7 @@
 //
 // The data directory is /data, which web/pre.js keeps in IndexedDB. With `headless` in the address
 // the run keeps the native headless run's fixed frame time and draws nothing, stepping as many
-// frames as fit in a slice of each animation frame: what the simulation costs in the browser.
+// frames as fit in a slice, one slice after another: what the simulation costs in the browser.
 // When the run ends, "web: run ended …" is logged with its game time, frames and wall time, and
 // the page is told (Module.heliRunEnded).
 //
@@ -83,8 +83,9 @@ EM_JS(void, heli_page_clock, (double gameSeconds, int paused, double frames), {
   Module.heliPaused = !!paused;
   Module.heliFrames = frames;
 });
-EM_JS(void, heli_page_ended, (double gameSeconds, double wallSeconds, double frames), {
-  if (Module.heliRunEnded) Module.heliRunEnded({gameSeconds : gameSeconds, wallSeconds : wallSeconds, frames : frames});
+EM_JS(void, heli_page_ended, (double gameSeconds, double wallSeconds, double frames, double busySeconds), {
+  if (Module.heliRunEnded)
+    Module.heliRunEnded({gameSeconds : gameSeconds, wallSeconds : wallSeconds, frames : frames, busySeconds : busySeconds});
 });
 
 using Clock = std::chrono::steady_clock;
@@ -96,6 +97,7 @@ struct WebRun {
   Clock::time_point started;
   web::FramePacer pacer;
   bool ended = false;
+  double busySeconds = 0;  // time spent in the frame callbacks (a headless run's compute)
   int awayCount = 0;  // the page's count of hidden spans when last looked at
 };
 
@@ -124,9 +126,10 @@ void End(WebRun& run) {
   }
   const double wall = std::chrono::duration<double>(Clock::now() - run.started).count();
   const double game = run.app->world().time().time;
-  engine::log::info("web: run ended: {:.3f} s of game time in {} frames, {:.3f} s of wall time ({:.2f} game s per wall s)",
-                    game, run.frames, wall, wall > 0 ? game / wall : 0.0);
-  heli_page_ended(game, wall, static_cast<double>(run.frames));
+  engine::log::info(
+      "web: run ended: {:.3f} s of game time in {} frames, {:.3f} s of wall time ({:.2f} game s per wall s, {:.2f} per busy s)",
+      game, run.frames, wall, wall > 0 ? game / wall : 0.0, run.busySeconds > 0 ? game / run.busySeconds : 0.0);
+  heli_page_ended(game, wall, static_cast<double>(run.frames), run.busySeconds);
 }
 
 void Frame(void* arg) {
@@ -156,6 +159,11 @@ void Frame(void* arg) {
       return;
   }
   const Clock::time_point sliceEnd = now + kHeadlessSlice;
+  struct Busy {  // adds the callback's time to the run's busy time, however it returns
+    WebRun& run;
+    Clock::time_point from;
+    ~Busy() { run.busySeconds += std::chrono::duration<double>(Clock::now() - from).count(); }
+  } busy{run, now};
   try {
     do {
       if (run.app->Finished()) {
@@ -222,5 +230,8 @@ int main() {
     return 1;
   }
   emscripten_set_main_loop_arg(&Frame, &run, 0, false);
+  // Headless, nothing is drawn, so nothing waits for the display: the slices follow one another
+  // (the browser's events run between them) instead of one to each animation frame.
+  if (run.headless) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 1);
   return 0;
 }

@@ -1,15 +1,20 @@
 // Benchmark of the browser build against the native game on the same machine, measured together:
-//   size        heli-rescue.wasm, .data and .js, raw and gzip-compressed (what a phone downloads)
+//   size        heli-rescue.<hash>.wasm, .data and .js and the page, raw and as their .br twins
+//               (what a phone downloads from scripts/serve-web.sh)
 //   first frame milliseconds from opening the page to the first drawn frame (median of 5 loads,
 //               headless Chromium on software GL, nothing cached)
 //   simulation  game seconds per wall second of the bot playing level 1 headless (fixed 1/60 s
 //               frames, nothing drawn): the page (wasm) against the native heli-rescue, median of 5
-//               runs each, interleaved; the ratio is printed (1.0 = as fast as native).
+//               runs each, interleaved; the ratio is printed (1.0 = as fast as native) by wall
+//               time, starts included, and by the page's busy time (its frames' compute, without
+//               its start or the gaps between) against the native run less its start (the time of
+//               a run of the same start and one frame).
+// HELI_BENCH_REPETITIONS sets the runs of each (default 5); HELI_NATIVE_CWD where the native run
+// starts (its content/; default the repository root).
 // Usage: node bench/web/web-bench.mjs NATIVE_HELI_RESCUE [build/web]   (after scripts/web.sh; the
 // native binary a Release build of the same sources, such as build/release's)
 import { Browser, serve } from '../../web/test/browser.mjs';
-import { readFileSync, mkdtempSync, rmSync } from 'node:fs';
-import { gzipSync } from 'node:zlib';
+import { readFileSync, readdirSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -20,28 +25,32 @@ if (!native) {
   console.error('usage: node bench/web/web-bench.mjs NATIVE_HELI_RESCUE [build/web]');
   process.exit(2);
 }
-const repetitions = 5;
+const repetitions = Number(process.env.HELI_BENCH_REPETITIONS) || 5;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const kib = (n) => `${(n / 1024).toFixed(0)} KiB`;
 
-let total = 0, totalGzip = 0;
-for (const name of ['heli-rescue.wasm', 'heli-rescue.data', 'heli-rescue.js', 'index.html']) {
-  const bytes = readFileSync(join(root, name));
-  const gz = gzipSync(bytes, { level: 9 }).length;
-  total += bytes.length;
-  totalGzip += gz;
-  console.log(`size         ${name.padEnd(18)} ${kib(bytes.length).padStart(10)}  gzip ${kib(gz).padStart(9)}`);
+let total = 0, totalBr = 0;
+const served = readdirSync(root).filter((n) => /^heli-rescue\.[0-9a-f]+\.(wasm|data|js)$/.test(n)).sort();
+for (const name of [...served, 'index.html']) {
+  const bytes = readFileSync(join(root, name)).length;
+  const br = existsSync(join(root, name + '.br')) ? readFileSync(join(root, name + '.br')).length : bytes;
+  total += bytes;
+  totalBr += br;
+  console.log(`size         ${name.padEnd(30)} ${kib(bytes).padStart(10)}  br ${kib(br).padStart(9)}`);
 }
-console.log(`size         ${'all'.padEnd(18)} ${kib(total).padStart(10)}  gzip ${kib(totalGzip).padStart(9)}`);
+console.log(`size         ${'all'.padEnd(30)} ${kib(total).padStart(10)}  br ${kib(totalBr).padStart(9)}`);
 
 // Game seconds per wall second of one native run; its game time is read from the --dump it writes.
-function nativeRun(dataDir) {
+// `startOnly`: the same start and one frame, whose time is taken off the whole run's for the
+// steady rate (the page's busy time leaves its start out the same way).
+function nativeRun(dataDir, startOnly = false) {
   const dump = join(dataDir, 'dump.json');
   const start = process.hrtime.bigint();
-  const run = spawnSync(native, ['--headless', '--level', '1', '--autoplay', 'lose', '--data-dir', dataDir,
-    '--log-level', 'warning', '--dump', dump], { cwd: resolve(root, '..', '..'), encoding: 'utf8' });
+  const run = spawnSync(native, ['--headless', '--level', '1', ...(startOnly ? ['--frames', '1'] : ['--autoplay', 'lose']),
+    '--data-dir', dataDir, '--log-level', 'warning', '--dump', dump], { cwd: process.env.HELI_NATIVE_CWD || resolve(root, '..', '..'), encoding: 'utf8' });
   const wall = Number(process.hrtime.bigint() - start) / 1e9;
   if (run.error) throw run.error;
+  if (!existsSync(dump)) throw new Error(`the native run wrote no dump (exit ${run.status}): ${(run.stderr || '').slice(-1500)}`);
   const game = JSON.parse(readFileSync(dump, 'utf8')).time;
   return { game, wall };
 }
@@ -58,7 +67,7 @@ try {
   }
   console.log(`first frame  median ${median(firstFrames).toFixed(0)} ms  (${firstFrames.map((x) => x.toFixed(0)).join(', ')})`);
 
-  const page = [], host = [];
+  const page = [], busy = [], host = [], steady = [];
   let gameSeconds = 0, nativeGame = 0;
   const dataDir = mkdtempSync(join(tmpdir(), 'heli-web-bench-'));
   try {
@@ -68,8 +77,11 @@ try {
       const run = await browser.evaluate('Module.heliRun');
       gameSeconds = run.gameSeconds;
       page.push(run.gameSeconds / run.wallSeconds);
+      if (run.busySeconds) busy.push(run.gameSeconds / run.busySeconds);
       const n = nativeRun(dataDir);
+      const started = nativeRun(dataDir, true);
       host.push(n.game / n.wall);
+      steady.push(n.game / Math.max(1e-6, n.wall - started.wall));
       nativeGame = n.game;
     }
   } finally {
@@ -79,7 +91,13 @@ try {
   console.log(`simulation   level 1, bot to a loss, headless: ${gameSeconds.toFixed(2)} game s in the page, ${nativeGame.toFixed(2)} natively`);
   console.log(`simulation   page   ${p.toFixed(1)} game s per wall s  (${page.map((x) => x.toFixed(1)).join(', ')})`);
   console.log(`simulation   native ${h.toFixed(1)} game s per wall s  (${host.map((x) => x.toFixed(1)).join(', ')})`);
-  console.log(`simulation   ratio page / native = ${(p / h).toFixed(2)}`);
+  console.log(`simulation   ratio page / native = ${(p / h).toFixed(2)}  (wall time, the start of each included)`);
+  if (busy.length) {
+    const b = median(busy), st = median(steady);
+    console.log(`simulation   page   ${b.toFixed(1)} game s per busy s  (${busy.map((x) => x.toFixed(1)).join(', ')})`);
+    console.log(`simulation   native ${st.toFixed(1)} game s per s without its start  (${steady.map((x) => x.toFixed(1)).join(', ')})`);
+    console.log(`simulation   ratio page / native = ${(b / st).toFixed(2)}  (the page's busy time against native without the start)`);
+  }
 } finally {
   await browser.close();
   await server.close();

@@ -3,7 +3,7 @@
 //     game's screen is that column at the device's pixels;
 //   - a phone with a notch and a home bar (the browser's safe-area insets, emulated) hands the
 //     insets to the game in canvas pixels; turned to landscape, only the insets that reach the
-//     column.
+//     column; and a touch screen held sideways shows the hint to turn it, the game waiting.
 // Usage: node web/test/web-layout-test.mjs BUILD_WEB_DIR
 import { Browser, serve } from './browser.mjs';
 
@@ -40,6 +40,17 @@ try {
     await browser.open(server.url + '?level=1');
     const turned = await browser.waitForLine(/web: safe area insets/, 60000, /\[error\]/);
     check(/insets 0,0,63,0 /.test(turned), `the phone turned, the game in its column: ${turned}`);
+    // A touch screen held sideways: the hint to turn it stands over the game, which waits.
+    await browser.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    await browser.open(server.url + '?level=1');
+    await browser.waitForLine(/web: canvas \d+x\d+/, 60000, /\[error\]/);
+    await new Promise((r) => setTimeout(r, 1500));
+    const [hint, paused] = await browser.evaluate('[getComputedStyle(document.getElementById("turn")).display, !!Module.heliPaused]');
+    check(hint === 'flex' && paused, `a touch phone turned sideways: the hint ${hint === 'flex' ? 'shows' : 'is hidden'}, the game ${paused ? 'waits' : 'runs'}`);
+    await browser.send('Emulation.setDeviceMetricsOverride', { width: 360, height: 780, deviceScaleFactor: 3, mobile: true });
+    await new Promise((r) => setTimeout(r, 1500));
+    const [upright, running] = await browser.evaluate('[getComputedStyle(document.getElementById("turn")).display, !Module.heliPaused]');
+    check(upright === 'none' && running, `turned upright again: the hint ${upright === 'none' ? 'goes' : 'stays'}, the game ${running ? 'runs' : 'waits'}`);
   }
 } finally {
   await browser.close();

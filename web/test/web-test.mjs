@@ -34,7 +34,10 @@ const errors = /^\[error\]|page exception/;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const results = [];
+// HELI_WEB_ONLY=regex runs only the cases whose names match (while working on one).
+const only = process.env.HELI_WEB_ONLY ? new RegExp(process.env.HELI_WEB_ONLY) : null;
 async function test(name, body) {
+  if (only && !only.test(name)) return;
   const started = Date.now();
   try {
     await body();
@@ -91,7 +94,7 @@ function nativeOutcome(goal) {
   const dataDir = mkdtempSync(join(tmpdir(), 'heli-web-native-'));
   try {
     const run = spawnSync(exe, ['--headless', '--level', '1', '--autoplay', goal, '--data-dir', dataDir],
-      { cwd: resolve(root, '..', '..'), encoding: 'utf8', timeout: 300000 });
+      { cwd: process.env.HELI_NATIVE_CWD || resolve(root, '..', '..'), encoding: 'utf8', timeout: 300000 });
     const end = outcomeOf((run.stderr || '').split('\n'));
     if (!end) throw new Error(`the native run ended without an outcome (exit ${run.status}): ${(run.stderr || '').slice(-1500)}`);
     return end;
@@ -220,34 +223,41 @@ try {
 
   await test('pacing: the game keeps 60 steps a second on displays of 60, 90, 120 and 144 Hz', async () => {
     // A small page, so that drawing costs little even on software GL: what is measured is which
-    // animation frames step, not how fast the machine draws.
-    await browser.send('Emulation.setDeviceMetricsOverride', { width: 135, height: 240, deviceScaleFactor: 1, mobile: true });
+    // animation frames step, not how fast the machine draws. The typical gap between two steps
+    // (the median, which a stall of the busy machine does not move) must be a 60th of a second:
+    // stepping every other frame makes it 22 ms at 90 Hz and 21 ms at 144 Hz.
+    const paced = await Browser.launch();
+    await paced.send('Emulation.setDeviceMetricsOverride', { width: 135, height: 240, deviceScaleFactor: 1, mobile: true });
     const figures = [];
     try {
       for (const [hz, address] of [[60, '?level=1'], [90, '?level=1'], [120, ''], [144, '?level=1']]) {
-        // Animation frames on a grid of 1/hz s, from timers (headless Chromium's own come at 60 Hz).
-        const { identifier } = await browser.send('Page.addScriptToEvaluateOnNewDocument', {
-          source: `(() => { const period = 1000 / ${hz}, t0 = performance.now();
+        // Animation frames on a grid of 1/hz s, from timers (headless Chromium's own come at
+        // 60 Hz); each frame that stepped the game is noted.
+        const { identifier } = await paced.send('Page.addScriptToEvaluateOnNewDocument', {
+          source: `(() => { const period = 1000 / ${hz}, t0 = performance.now(); window.heliSteps = [];
             window.requestAnimationFrame = (cb) => { const t = performance.now();
               const next = t0 + (Math.floor((t - t0) / period) + 1) * period;
-              return setTimeout(() => cb(performance.now()), next - t); }; })();`,
+              return setTimeout(() => { const at = performance.now(), before = Module.heliFrames;
+                cb(at); if (Module.heliFrames !== before) window.heliSteps.push(at); }, next - t); }; })();`,
         });
-        await browser.open(server.url + address);
-        await browser.waitForLine(/web: first frame drawn/, kBoot, errors);
+        await paced.open(server.url + address);
+        await paced.waitForLine(/web: first frame drawn/, kBoot, errors);
         // Past the first scene (which sets the target) and the loading of the level.
-        await browser.waitFor('Module.heliGameTime > 1.5', 30000);
-        const [f0, t0] = await browser.evaluate('[Module.heliFrames, performance.now()]');
+        await paced.waitFor('Module.heliGameTime > 1.5', 30000);
+        await paced.evaluate('window.heliSteps = []; true');
         await sleep(3000);
-        const [f1, t1] = await browser.evaluate('[Module.heliFrames, performance.now()]');
-        await browser.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
-        figures.push([hz, address || '(first scene)', (1000 * (f1 - f0)) / (t1 - t0)]);
+        const steps = await paced.evaluate('window.heliSteps');
+        await paced.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
+        const gaps = steps.slice(1).map((t, i) => t - steps[i]).sort((a, b) => a - b);
+        const gap = gaps.length ? gaps[Math.floor(gaps.length / 2)] : Infinity;
+        figures.push({ hz, address: address || '(first scene)', gap, fps: steps.length > 1 ? (1000 * (steps.length - 1)) / (steps.at(-1) - steps[0]) : 0 });
       }
     } finally {
-      await browser.emulatePhone({ width: 360, height: 640, scale: 2 });
+      await paced.close();
     }
-    console.log('     ' + figures.map(([hz, a, fps]) => `${hz} Hz ${a}: ${fps.toFixed(1)} fps`).join(', '));
-    for (const [hz, a, fps] of figures)
-      check(fps > 54 && fps < 62, `${hz} Hz (${a}): ${fps.toFixed(1)} steps a second, not 60`);
+    console.log('     ' + figures.map((f) => `${f.hz} Hz ${f.address}: ${(1000 / f.gap).toFixed(1)} fps (${f.fps.toFixed(1)} with the machine's stalls)`).join(', '));
+    for (const f of figures)
+      check(f.gap > 15.5 && f.gap < 18, `${f.hz} Hz (${f.address}): steps ${f.gap.toFixed(1)} ms apart, not a 60th of a second`);
   });
 
   await test('start-up errors: a bad address option is one line over the game, which starts at its first scene', async () => {
@@ -338,6 +348,7 @@ try {
   for (const goal of ['win', 'lose']) {
     // What the same bot does in the native headless run (HELI_NATIVE) is the reference: the page
     // must reach the same kind of end, and its headless mode the very same end, to the frame.
+    if (only && !only.test(`autoplay ${goal}`)) continue;
     const reference = nativeOutcome(goal);
     // Drawn, a frame lasts the wall time since the last one, and software GL on a busy machine
     // draws a few frames a second: the bot's end then depends on the machine's load, so it is
