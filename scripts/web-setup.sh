@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the web toolchain (Debian's emscripten, node-acorn for its JS optimizer, chromium for the
-# browser tests) and builds the C libraries the web build links — Bullet, FreeType, libpng, zlib —
+# browser tests, fonttools to cut the icon font down) and builds the C libraries the web build links — Bullet, FreeType, libpng, zlib —
 # from Debian's source packages with emcmake, into a prefix outside the tracked tree
 # (build/web-deps, or $HELI_WEB_DEPS). A finished prefix is reused only while its recipe is the same
 # and every file still matches the checksums written when it was built; otherwise it is rebuilt. A
@@ -24,7 +24,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 # 1. Packages.
 step "packages"
-packages=(emscripten node-acorn chromium libstb-dev dpkg-dev xz-utils)
+packages=(emscripten node-acorn chromium libstb-dev dpkg-dev xz-utils fonttools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -130,11 +130,13 @@ build libpng "$(srcdir libpng1.6)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=
 # FreeType on the zlib above (its own copy would clash with it at link time).
 build freetype "$(srcdir freetype)" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_BZIP2=ON \
   -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
-# Bullet as Debian builds it (single precision); only the three libraries the engine links are
-# built, and installed by hand (its install step wants every library of the tree).
+# Bullet as Debian builds it (single precision), with WebAssembly SIMD (the solver's loops
+# vectorised, as the game's own code is: cmake/Web.cmake); only the three libraries the engine
+# links are built, and installed by hand (its install step wants every library of the tree).
 step "building bullet"
 bullet_src="$(srcdir bullet)"
 (emcmake cmake -S "$bullet_src" -B "$deps/build/bullet" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS=-msimd128 -DCMAKE_CXX_FLAGS=-msimd128 \
   -DBUILD_SHARED_LIBS=OFF -DUSE_DOUBLE_PRECISION=OFF -DBUILD_BULLET3=OFF -DBUILD_EXTRAS=OFF \
   -DBUILD_BULLET2_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_UNIT_TESTS=OFF \
   -DBUILD_PYBULLET=OFF -DBUILD_CLSOCKET=OFF -DBUILD_ENET=OFF &&
