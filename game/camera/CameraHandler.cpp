@@ -56,6 +56,23 @@ CameraData* CameraHandler::Data() {
   return data && !data->Positions.empty() ? data : nullptr;
 }
 
+void CameraHandler::LateUpdate() {
+  auto* camera = gameObject().GetComponent<engine::Camera>();
+  if (!camera) return;
+  // Whatever else sets the field of view (the scene, a camera push) is the base this widens.
+  if (!(_authoredFov > 0.f) || camera->fieldOfView() != _fittedFov) _authoredFov = camera->fieldOfView();
+  constexpr float kPortrait = 9.f / 16.f;
+  const float aspect = camera->aspect();
+  float fov = _authoredFov;
+  if (aspect > 0.f && aspect < kPortrait && _authoredFov < 179.f) {
+    const float half = std::atan(std::tan(glm::radians(_authoredFov) * 0.5f) * kPortrait / aspect);
+    fov = std::min(glm::degrees(2.f * half), 150.f);
+  }
+  if (!std::isfinite(fov)) fov = _authoredFov;
+  if (fov != camera->fieldOfView()) camera->SetFieldOfView(fov);
+  _fittedFov = fov;
+}
+
 void CameraHandler::OnSyncStart() {
   if (CameraData* data = Data()) {
     const PositionData& start = data->GetPosition(CameraPositionId::Start);

@@ -9,6 +9,10 @@
 // loss stops the close-in and the flight follow, whichever runs, and any earlier fall follow, so
 // the fall follow alone moves the camera (the Connect tweens, if still running, go on).
 //
+// On a screen narrower than 9:16 (a tall phone) the camera widens its vertical field of view so
+// that it sees at least as far to the sides as on a 9:16 screen: the connect view is framed for
+// that width, and the rope heads at its sides stay within reach.
+//
 // Not the framework's camera holder (Template::Scripts::DI::Utils::CameraHandler).
 //
 // Bad content: without a CameraData (or with one that holds no pose) the camera stays where it is
@@ -60,6 +64,7 @@ class CameraHandler : public Template::Scripts::DI::InjectedMono {
 
  protected:
   void OnSyncStart() override;
+  void LateUpdate() override;
 
  private:
   engine::Routine ToAttach();
@@ -86,6 +91,8 @@ class CameraHandler : public Template::Scripts::DI::InjectedMono {
   std::vector<engine::RoutineHandle> _flightRoutines;
   engine::RoutineHandle _fallRoutine;
   bool _warnedNoData = false;
+  float _authoredFov = 0;  // the vertical field of view others set (the scene, a camera push)
+  float _fittedFov = -1;   // what the fit last set
 };
 
 }  // namespace Project::Scripts::Cam

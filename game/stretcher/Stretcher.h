@@ -41,6 +41,8 @@ class Stretcher : public Template::Scripts::DI::InjectedMono {
   float force() const { return _force; }
   // Seconds left of the push under way (0 when none); it jumps up when a new push starts.
   float pushRemaining() const { return _pushRemaining; }
+  // The impulse of the push under way (a physics step's worth).
+  const engine::Vector3& push() const { return _push; }
   // The rope attachments fastened to it by OnStartFly.
   const std::vector<engine::Ref<engine::ParticleAttachment>>& fastened() const { return _fastened; }
 

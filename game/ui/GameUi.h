@@ -17,6 +17,11 @@ class GameUi : public Template::Scripts::DI::InjectedMono {
  public:
   static const engine::content::FieldTable& Fields();
 
+  // The remaining-height text on or off (content sets it through _timerEnabled; the game's levels
+  // leave it off and show the climb on the progress panel).
+  bool timerEnabled() const { return _timerEnabled; }
+  void SetTimerEnabled(bool on) { _timerEnabled = on; }
+
   // Bound to the in-game replay button: reloads the current level.
   void Replay();
 

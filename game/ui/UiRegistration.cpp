@@ -1,12 +1,15 @@
 #include "game/ui/UiRegistration.h"
 
 #include "engine/content/Registry.h"
+#include "game/ui/ActionFeedback.h"
 #include "game/ui/ButtonPressed.h"
 #include "game/ui/Cursor.h"
 #include "game/ui/CursorHandler.h"
+#include "game/ui/FlightProgress.h"
 #include "game/ui/GameUi.h"
 #include "game/ui/InputSystem.h"
 #include "game/ui/JoystickHandler.h"
+#include "game/ui/LoseReason.h"
 
 namespace Project {
 
@@ -19,6 +22,9 @@ void RegisterUiTypes() {
   r.Method<Scripts::Ui::GameUi>("Replay", &Scripts::Ui::GameUi::Replay);
   r.Register<Scripts::Ui::CursorHand::Cursor>("Project::Scripts::Ui::CursorHand::Cursor");
   r.Register<Scripts::Ui::CursorHand::CursorHandler>("Project::Scripts::Ui::CursorHand::CursorHandler");
+  r.Register<Scripts::Ui::FlightProgress>("Project::Scripts::Ui::FlightProgress");
+  r.Register<Scripts::Ui::LoseReason>("Project::Scripts::Ui::LoseReason");
+  r.Register<Scripts::Ui::ActionFeedback>("Project::Scripts::Ui::ActionFeedback");
 }
 
 }  // namespace Project

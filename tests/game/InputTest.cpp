@@ -193,6 +193,11 @@ TEST_F(InputTest, TheRemainingHeightShowsInTheNumbersDefaultTextForm) {
            {12.5f, "12.5"}, {100.f, "100"}, {87.346214f, "87.34621"}, {-0.25f, "-0.25"}, {0.f, "0"}, {1e-5f, "1E-05"}})
     EXPECT_EQ(GameUi::DefaultText(value), text) << value;
   StartLevel();
+  // The game's levels keep the raw text off (their progress panel shows the climb)...
+  bus->Fire(Project::Scripts::Ui::OnSetTimer{.Time = 12.5f});
+  EXPECT_FALSE(Shown("/LevelCanvas/GameView/View/Timer"));
+  // ...and content that wants it gets it.
+  Get<GameUi>("/LevelCanvas/GameView").SetTimerEnabled(true);
   bus->Fire(Project::Scripts::Ui::OnSetTimer{.Time = 12.5f});
   EXPECT_TRUE(Shown("/LevelCanvas/GameView/View/Timer"));
   EXPECT_EQ(Get<engine::ui::Text>("/LevelCanvas/GameView/View/Timer").text(), "12.5");
