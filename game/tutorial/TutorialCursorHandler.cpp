@@ -85,6 +85,7 @@ engine::Routine TutorialCursorHandler::MoveCursorAttach(bool waitForCamera) {
     }
     const std::size_t from = 2 * static_cast<std::size_t>(pending);
     Cursor* cursor = _cursor.get();
+    _handTween.Kill();  // a move left over from before a press would carry the hand off its point
     if (cursor && points.size() > from) cursor->SetScreenPosition(engine::Vector2(points[from].x, points[from].y));
     if (points.size() < 2)
       throw std::out_of_range("the tutorial points give " + std::to_string(points.size()) +
@@ -94,7 +95,7 @@ engine::Routine TutorialCursorHandler::MoveCursorAttach(bool waitForCamera) {
     if (_cursor && _cursor->rectTransform()) {
       const std::size_t to_i = points.size() > from + 1 ? from + 1 : 1;
       const engine::Vector2 to = _cursor->AnchoredPositionFor(engine::Vector2(points[to_i].x, points[to_i].y));
-      engine::tween::AnchorPos(*_cursor->rectTransform(), to, _pointMoveTime);
+      _handTween = engine::tween::AnchorPos(*_cursor->rectTransform(), to, _pointMoveTime);
     }
     co_await engine::WaitSeconds{_pointMoveTime};
     if (_cursor) _cursor->ClickUp();

@@ -21,6 +21,7 @@
 #include "engine/content/FieldTable.h"
 #include "engine/core/GameObject.h"
 #include "engine/routine/Routine.h"
+#include "engine/tween/Tween.h"
 #include "framework/di/InjectedMono.h"
 #include "game/tutorial/ShowHoldTutorial.h"
 #include "game/tutorial/TutorialPoints.h"
@@ -67,6 +68,7 @@ class TutorialCursorHandler : public Template::Scripts::DI::InjectedMono {
   engine::RoutineHandle _routine;
   engine::Ref<engine::GameObject> _hint;
   engine::RoutineHandle _resume;
+  engine::Tween _handTween;
   bool _lessonRunning = false;
   bool _holdPending = false;
 };
