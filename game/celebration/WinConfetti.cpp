@@ -19,7 +19,7 @@ namespace {
 
 // Bright confetti colours that read against sky, city and night alike.
 constexpr engine::Color kColours[] = {{1, 0.82f, 0.15f}, {0.2f, 0.8f, 0.4f}, {0.98f, 0.3f, 0.35f},
-                                      {0.3f, 0.6f, 1}, {1, 1, 1}, {0.85f, 0.4f, 1}};
+                                      {0.3f, 0.6f, 1}, {1, 1, 1}, {1, 0.55f, 0.1f}};
 constexpr float kGravity = -2000.f;  // canvas units per second², on a 1080-wide canvas
 constexpr float kPopSeconds = 0.22f;
 constexpr float kFlashSeconds = 0.5f;
