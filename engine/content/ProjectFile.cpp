@@ -18,6 +18,13 @@ namespace engine::content {
 
 namespace {
 
+// "physics": gravity and the solver's step settings.
+struct PhysicsBlock {
+  PhysicsBlock physics;
+  int substeps = ProjectSettings{}.physicsSubsteps;
+  int solverIterations = ProjectSettings{}.solverIterations;
+};
+
 // The settings as a content object, the field table's target; its defaults are ProjectSettings'.
 class ProjectFile : public Object {
  public:
@@ -144,12 +151,22 @@ struct TimeCodec {
 };
 
 struct PhysicsCodec {
-  static void Read(Vector3& gravity, const Json& v, ReadContext& ctx) {
-    if (!v.is_object()) ctx.FailExpected(v, "an object {\"gravity\"}");
-    ctx.CheckKeys(v, {"gravity"});
-    if (auto g = v.find("gravity"); g != v.end()) Codec<Vector3>::Read(gravity, *g, ctx);
+  static int Count(const Json& v, int lo, int hi, ReadContext& ctx) {
+    if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi)
+      ctx.Fail(v, fmt::format("expected a whole number from {} to {}, got {}", lo, hi, v.dump()));
+    return v.get<int>();
   }
-  static Json Write(const Vector3& gravity) { return Json{{"gravity", Codec<Vector3>::Write(gravity)}}; }
+  static void Read(PhysicsBlock& out, const Json& v, ReadContext& ctx) {
+    if (!v.is_object()) ctx.FailExpected(v, "an object {\"gravity\", \"substeps\", \"solverIterations\"}");
+    ctx.CheckKeys(v, {"gravity", "substeps", "solverIterations"});
+    if (auto g = v.find("gravity"); g != v.end()) Codec<Vector3>::Read(out.gravity, *g, ctx);
+    if (auto n = v.find("substeps"); n != v.end()) out.substeps = Count(*n, 1, 16, ctx);
+    if (auto n = v.find("solverIterations"); n != v.end()) out.solverIterations = Count(*n, 1, 200, ctx);
+  }
+  static Json Write(const PhysicsBlock& p) {
+    return Json{{"gravity", Codec<Vector3>::Write(p.gravity)}, {"substeps", p.substeps},
+                {"solverIterations", p.solverIterations}};
+  }
 };
 
 // "screen": { "maxAspect": [W, H] }: two positive numbers, kept as W / H.
@@ -194,7 +211,7 @@ const FieldTable& ProjectFile::Fields() {
       Field<LayerPairsCodec>("ignoreCollisions", &ProjectFile::ignoreCollisions),
       Field<TagsCodec>("tags", &ProjectFile::tags),
       Field<TimeCodec>("time", &ProjectFile::time),
-      Field<PhysicsCodec>("physics", &ProjectFile::gravity),
+      Field<PhysicsCodec>("physics", &ProjectFile::physics),
       Field<ScreenCodec>("screen", &ProjectFile::screenMaxAspect),
       Field<RenderCodec>("render", &ProjectFile::renderScale),
   });
@@ -209,7 +226,9 @@ ProjectSettings ProjectFile::Settings() const {
   s.ignoreCollisions = ignoreCollisions;
   s.tags = tags;
   static_cast<TimeSettings&>(s) = time;
-  s.gravity = gravity;
+  s.gravity = physics.gravity;
+  s.physicsSubsteps = physics.substeps;
+  s.solverIterations = physics.solverIterations;
   s.screenMaxAspect = screenMaxAspect;
   s.renderScale = renderScale;
   return s;

@@ -20,6 +20,10 @@ struct ProjectSettings : TimeSettings {
   std::vector<std::pair<int, int>> ignoreCollisions;  // layer pairs that never collide
   std::vector<std::string> tags{"Untagged", "MainCamera"};
   Vector3 gravity{0.f, -9.81f, 0.f};
+  // Bullet steps per fixed step and constraint solver iterations per Bullet step
+  // (project.json "physics": { "substeps", "solverIterations" }).
+  int physicsSubsteps = 2;
+  int solverIterations = 20;
   // The game screen's widest aspect (width over height; 0: none): a wider window or page shows the
   // game as a centred column of this aspect (project.json "screen": { "maxAspect": [9, 16] }).
   float screenMaxAspect = 0.f;

@@ -23,6 +23,8 @@ float QueryLength(float maxDistance) {
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), gravity_(world.settings().gravity) {
+  SetSubsteps(world.settings().physicsSubsteps);
+  SetSolverIterations(world.settings().solverIterations);
   for (auto [a, b] : world.settings().ignoreCollisions)
     if (a >= 0 && a < 32 && b >= 0 && b < 32) IgnoreLayerCollision(a, b, true);
 }

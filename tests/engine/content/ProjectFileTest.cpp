@@ -33,6 +33,13 @@ TEST(ProjectFileTest, BadSettingsAreContentErrorsAtTheirValue) {
        "content/project.json:1:25: project.ignoreCollisions: unknown layer \"Ghost\""},
       {"{ \"physics\": { \"gravity\": [0, -9.81] } }",
        "content/project.json:1:27: project.physics: expected an array of 3 numbers, got an array of 2"},
+      // Bullet steps per fixed step and solver iterations: whole numbers in the solver's range.
+      {"{ \"physics\": { \"substeps\": 0 } }",
+       "content/project.json:1:28: project.physics: expected a whole number from 1 to 16, got 0"},
+      {"{ \"physics\": { \"substeps\": 1.5 } }",
+       "content/project.json:1:28: project.physics: expected a whole number from 1 to 16, got 1.5"},
+      {"{ \"physics\": { \"solverIterations\": 1000 } }",
+       "content/project.json:1:36: project.physics: expected a whole number from 1 to 200, got 1000"},
       {"[]", "content/project.json:1:1: expected an object of fields, got an array"},
   };
   for (const Case& c : cases) {
@@ -58,6 +65,17 @@ TEST(ProjectFileTest, LayersNamedLaterInTheFileAndDefaultsKept) {
   EXPECT_EQ(s.tags, (std::vector<std::string>{"Untagged", "MainCamera", "Player"}));
   EXPECT_FLOAT_EQ(s.fixedDeltaTime, engine::TimeSettings{}.fixedDeltaTime);
   EXPECT_FLOAT_EQ(s.maximumDeltaTime, 0.1f);
+  EXPECT_EQ(s.physicsSubsteps, engine::ProjectSettings{}.physicsSubsteps);
+  EXPECT_EQ(s.solverIterations, engine::ProjectSettings{}.solverIterations);
+}
+
+TEST(ProjectFileTest, PhysicsStepSettingsRead) {
+  engine::testing::TempContentFolder folder("heli-project-file");
+  folder.Write("project.json", R"({ "physics": { "substeps": 3, "solverIterations": 7 } })");
+  const engine::ProjectSettings s = engine::content::LoadProjectSettings();
+  EXPECT_EQ(s.physicsSubsteps, 3);
+  EXPECT_EQ(s.solverIterations, 7);
+  EXPECT_FLOAT_EQ(s.gravity.y, engine::ProjectSettings{}.gravity.y);
 }
 
 }  // namespace
