@@ -20,7 +20,7 @@ namespace {
 
 // "physics": gravity and the solver's step settings.
 struct PhysicsBlock {
-  PhysicsBlock physics;
+  Vector3 gravity = ProjectSettings{}.gravity;
   int substeps = ProjectSettings{}.physicsSubsteps;
   int solverIterations = ProjectSettings{}.solverIterations;
 };
@@ -37,7 +37,7 @@ class ProjectFile : public Object {
   std::vector<std::pair<int, int>> ignoreCollisions;
   std::vector<std::string> tags = ProjectSettings{}.tags;
   TimeSettings time;
-  Vector3 gravity = ProjectSettings{}.gravity;
+  PhysicsBlock physics;
   float screenMaxAspect = 0.f;
   std::optional<float> renderScale;
 };
