@@ -293,6 +293,11 @@ TEST_F(PlayerPrefsTest, AFileThatIsNotRegularOrTooLargeIsNotRead) {
   PlayerPrefs::Open(file);
   EXPECT_EQ(PlayerPrefs::ToJson(), json::object());
   EXPECT_EQ(cap.count(Level::Warning, "not a regular file"), 1);
+  // Nor is it written over: the write is refused (without blocking on the FIFO) and it stays one.
+  PlayerPrefs::SetInt("score", 3);
+  EXPECT_EQ(cap.count(Level::Error, "exists and is not a regular file"), 1);
+  EXPECT_TRUE(fs::is_fifo(file));
+  EXPECT_EQ(PlayerPrefs::GetInt("score"), 3);
 
   PlayerPrefs::Close();
   fs::remove(file);

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <system_error>
 #include <thread>
 
@@ -87,6 +88,32 @@ TEST_F(SystemFileTest, FailuresThrowInsteadOfLookingLikeNoFile) {
   // write would replace the data).
   EXPECT_THROW({ SavableAPI store(SavableContext{path}, std::make_shared<SystemReadFileInterface>()); },
                std::system_error);
+}
+
+// What is not a regular file is neither read (a FIFO would wait for a writer, a device never ends)
+// nor written over; a folder that cannot take a new file leaves the old one. Both throw.
+TEST_F(SystemFileTest, WhatIsNotARegularFileIsNeitherReadNorReplaced) {
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    EXPECT_THROW(files.ReadBytes(path), std::system_error);
+    EXPECT_THROW(files.WriteBytes(path, Hex({1})), std::system_error);
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  fs::create_directory(dir / "ro");
+  const std::string old = (dir / "ro" / "save.bin").string();
+  files.WriteBytes(old, Hex({7}));
+  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  if (::geteuid() == 0) {
+    std::cout << "[  SKIPPED ] running as root, a read-only folder is still writable\n";
+  } else {
+    EXPECT_THROW(files.WriteBytes(old, Hex({8})), std::system_error);
+    EXPECT_EQ(files.ReadBytes(old), Hex({7}));
+  }
+  fs::permissions(dir / "ro", fs::perms::owner_all);
 }
 
 TEST_F(SystemFileTest, AWriterKilledMidWriteLeavesOneWholeVersion) {
