@@ -174,6 +174,7 @@ const engine::content::FieldTable& Sway::Fields() {
                                                                                                   HELI_FIELD(Sway, _flutter),
                                                                                                   HELI_FIELD(Sway, _speed),
                                                                                                   HELI_FIELD(Sway, _pulse),
+                                                                                                  HELI_FIELD(Sway, _spin),
                                                                                               });
   return table;
 }
@@ -191,7 +192,11 @@ void Sway::Update() {
   const float wind = _weather ? _weather->wind() : 0.f;
   const float sign = _weather ? _weather->windSign() : 1.f;
   const float wave = std::sin(_time * _speed * 6.2831853f + _phase);
-  const float degrees = sign * _lean * wind + _flutter * (0.35f + wind) * wave;
+  float degrees = sign * _lean * wind + _flutter * (0.35f + wind) * wave;
+  if (_spin != 0.f) {
+    _turned = std::fmod(_turned + _spin * (1.f + 2.f * wind) * engine::Time::deltaTime(), 360.f);
+    degrees += _turned;
+  }
   const float len = glm::length(_axis);
   if (len > 1e-6f) transform().SetLocalRotation(_rest * engine::math::AngleAxis(degrees, _axis / len));
   if (_pulse != 0.f) {

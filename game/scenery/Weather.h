@@ -63,10 +63,12 @@ class Weather : public Template::Scripts::DI::InjectedMono {
   float _streakOffset = 0;
 };
 
-// A prop that moves with the weather (a tree, a flag, a flame): it leans along its local _axis by
-// _lean degrees at full wind and flutters about that lean by _flutter degrees (more in a gust), at
-// _speed cycles a second; _pulse scales it up and down by that share, wind or not (flames). Its
-// phase comes from its position, so a row of trees does not move in step.
+// A prop that moves with the weather (a tree, a flag, a flame, a windmill's sails): it leans along
+// its local _axis by _lean degrees at full wind and flutters about that lean by _flutter degrees
+// (more in a gust), at _speed cycles a second; _pulse scales it up and down by that share, wind or
+// not (flames); _spin turns it round _axis without end, by that many degrees a second in still air
+// and three times as fast at full wind (sails, rotors). Its phase comes from its position, so a row
+// of trees does not move in step.
 class Sway : public Template::Scripts::DI::InjectedMono {
  public:
   static const engine::content::FieldTable& Fields();
@@ -81,12 +83,14 @@ class Sway : public Template::Scripts::DI::InjectedMono {
   float _flutter = 3;
   float _speed = 0.8f;
   float _pulse = 0;
+  float _spin = 0;
 
   engine::Ref<Weather> _weather;
   engine::Quaternion _rest{1, 0, 0, 0};
   engine::Vector3 _scale{1.f};
   float _phase = 0;
   float _time = 0;
+  float _turned = 0;  // degrees turned by _spin, kept in [0, 360)
 };
 
 }  // namespace Project::Scripts::Scenery
