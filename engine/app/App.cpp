@@ -102,6 +102,7 @@ void App::Start() {
   }
 
   world_ = std::make_unique<World>(content::LoadProjectSettings());
+  world_->SetFramesDrawn(window_ != nullptr);  // headless without a screenshot draws nothing
   Screen::SetMaxAspect(world_->settings().screenMaxAspect);
   if (window_) window_->SetRenderScale(options_.renderScaleGiven ? options_.renderScale : world_->settings().renderScale);
   InstallEngineSystems(*world_);

@@ -4,6 +4,7 @@
 #include "engine/core/Transform.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,7 +31,12 @@ class GameObject final : public Object {
   const std::string& name() const { return name_; }
   void SetName(std::string n) { name_ = std::move(n); }
   const std::string& tag() const { return tag_; }
-  void SetTag(std::string t) { tag_ = std::move(t); }
+  void SetTag(std::string t) {
+    tag_ = std::move(t);
+    ++tagEdits_;
+  }
+  // Grows at every SetTag of any object (lookups by tag cache their answer while it stays the same).
+  static std::uint64_t tagEdits() { return tagEdits_; }
   bool CompareTag(std::string_view t) const { return tag_ == t; }
   int layer() const { return layer_; }
   void SetLayer(int layer) { layer_ = layer; }
@@ -118,6 +124,7 @@ class GameObject final : public Object {
 
   std::string name_;
   std::string tag_ = "Untagged";
+  static inline std::uint64_t tagEdits_ = 0;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;

@@ -105,6 +105,7 @@ GameObject* World::FindWithTag(std::string_view tag) const {
 // ---------------------------------------------------------------- lifecycle
 
 void World::Refresh(Behaviour& b) {
+  ++refreshes_;
   if (batchDepth_ > 0) {
     if (b.batchSlot_ < 0) {
       b.batchSlot_ = static_cast<int>(batch_.size());

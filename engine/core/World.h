@@ -107,6 +107,14 @@ class World {
 
   TimeState& time() { return time_; }
   const TimeState& time() const { return time_; }
+  // Whether this world's frames may be drawn (default true). A headless run that draws nothing says
+  // false, and work done only for drawing (a rope's tube mesh) is left out.
+  bool framesDrawn() const { return framesDrawn_; }
+  void SetFramesDrawn(bool on) { framesDrawn_ = on; }
+  // Grows whenever a behaviour may have been enabled, disabled, added or removed, an object's
+  // activity may have changed or the hierarchy was edited: lookups over the objects cache their
+  // answer while it stays the same.
+  std::uint64_t editCount() const { return refreshes_ + hierarchyEdits_; }
   Scheduler& routines() { return scheduler_; }
 
   void AddSubsystem(std::unique_ptr<Subsystem> s);
@@ -183,6 +191,8 @@ class World {
   std::vector<Behaviour*> batch_;         // waiting for the open batch; Behaviour::batchSlot_ indexes it
   std::vector<size_t> batchMarks_;        // where each outermost batch began in batch_
   int batchDepth_ = 0;
+  bool framesDrawn_ = true;
+  std::uint64_t refreshes_ = 0;  // calls of Refresh
   std::uint64_t hierarchyEdits_ = 0;  // grows at every link or unlink of a transform
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<Ref<Object>> destroyBuffer_;

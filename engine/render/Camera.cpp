@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace engine {
 
@@ -25,12 +26,43 @@ const content::FieldTable& Camera::Fields() {
   return table;
 }
 
+namespace {
+// Grows whenever a camera is made or destroyed, so that a kept answer never names a dead one.
+std::uint64_t g_cameraLifetimes = 0;
+
+struct MainCameraAnswer {
+  const World* world = nullptr;
+  const Scene* activeScene = nullptr;
+  std::uint64_t edits = 0, tags = 0, lifetimes = 0;
+  Camera* camera = nullptr;
+  bool valid = false;
+} g_main;
+}  // namespace
+
+Camera::Camera() { ++g_cameraLifetimes; }
+
+Camera::~Camera() { ++g_cameraLifetimes; }
+
 Camera* Camera::main() {
   World* world = World::currentOrNull();
   if (!world) return nullptr;
+  MainCameraAnswer key;
+  key.world = world;
+  key.activeScene = &world->activeScene();
+  key.edits = world->editCount();
+  key.tags = GameObject::tagEdits();
+  key.lifetimes = g_cameraLifetimes;
+  if (g_main.valid && g_main.world == key.world && g_main.activeScene == key.activeScene && g_main.edits == key.edits &&
+      g_main.tags == key.tags && g_main.lifetimes == key.lifetimes)
+    return g_main.camera;
   for (Camera* c : world->FindObjectsOfType<Camera>())
-    if (c->enabled() && c->gameObject().CompareTag("MainCamera")) return c;
-  return nullptr;
+    if (c->enabled() && c->gameObject().CompareTag("MainCamera")) {
+      key.camera = c;
+      break;
+    }
+  key.valid = true;
+  g_main = key;
+  return key.camera;
 }
 
 std::vector<Camera*> Camera::allCameras() {

@@ -18,11 +18,14 @@ namespace engine {
 
 class Camera : public Behaviour {
  public:
-  Camera() = default;
+  Camera();
+  ~Camera() override;
   static const content::FieldTable& Fields();
 
   // The first enabled camera on an active object tagged "MainCamera" in the current world's loaded
-  // scenes (active scene first, hierarchy order); nullptr when there is none.
+  // scenes (active scene first, hierarchy order); nullptr when there is none. The answer is kept
+  // until a camera is made or destroyed, a behaviour or object is enabled or disabled, the
+  // hierarchy is edited, a tag is set or another world or scene becomes current.
   static Camera* main();
   // Enabled cameras on active objects of the current world, by ascending depth (stable).
   static std::vector<Camera*> allCameras();

@@ -3,6 +3,7 @@
 #include "engine/content/FieldTable.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/render/Mesh.h"
 #include "engine/rope/Rope.h"
 
@@ -14,6 +15,13 @@
 namespace engine {
 
 namespace {
+
+// Room for at least n, with half as much again when it must grow: a rope that lengthens a
+// particle at a time then reallocates its lists now and then, not at every rebuild.
+template <typename T>
+void Reserve(std::vector<T>& v, std::size_t n) {
+  if (v.capacity() < n) v.reserve(n + n / 2);
+}
 
 // A unit vector perpendicular to `t`.
 Vector3 AnyPerpendicular(const Vector3& t) {
@@ -33,7 +41,7 @@ Vector3 CatmullRom(const Vector3& p0, const Vector3& p1, const Vector3& p2, cons
 void CentreLine(const std::vector<Vector3>& points, int smoothing, std::vector<Vector3>& centre) {
   const int n = static_cast<int>(points.size());
   centre.clear();
-  centre.reserve(static_cast<std::size_t>((n - 1) * smoothing + 1));
+  Reserve(centre, static_cast<std::size_t>((n - 1) * smoothing + 1));
   auto at = [&](int i) -> Vector3 {
     if (i < 0) return 2.f * points[0] - points[1];
     if (i >= n) return 2.f * points[static_cast<std::size_t>(n - 1)] - points[static_cast<std::size_t>(n - 2)];
@@ -50,6 +58,7 @@ void CentreLine(const std::vector<Vector3>& points, int smoothing, std::vector<V
 // The centre line's direction at each ring (a ring on a zero-length span takes the previous one's).
 void Tangents(const std::vector<Vector3>& centre, std::vector<Vector3>& tangent) {
   const int rings = static_cast<int>(centre.size());
+  Reserve(tangent, static_cast<std::size_t>(rings));
   tangent.assign(static_cast<std::size_t>(rings), Vector3(0.f));
   for (int i = 0; i < rings; ++i) {
     const Vector3 d = centre[static_cast<std::size_t>(std::min(i + 1, rings - 1))] -
@@ -131,7 +140,7 @@ void Caps(RopeRenderer::TubeLists& lists, int sides, const TubeSpace& space) {
 void Triangles(int rings, int sides, std::vector<std::uint32_t>& triangles) {
   const int capVerts = sides + 1;
   triangles.clear();
-  triangles.reserve(static_cast<std::size_t>((rings - 1) * sides * 6 + 2 * sides * 3));
+  Reserve(triangles, static_cast<std::size_t>((rings - 1) * sides * 6 + 2 * sides * 3));
   for (int i = 0; i + 1 < rings; ++i)
     for (int k = 0; k < sides; ++k) {
       const auto a = static_cast<std::uint32_t>(i * sides + k);
@@ -174,9 +183,21 @@ void RopeRenderer::Awake() {
   RebuildTube();
 }
 
-void RopeRenderer::LateUpdate() { RebuildTube(); }
+// A world whose frames are not drawn keeps the tube as it was; tube() brings it up to date when asked.
+void RopeRenderer::LateUpdate() {
+  if (gameObject().world().framesDrawn())
+    RebuildTube();
+  else
+    tubeStale_ = true;
+}
+
+const Mesh& RopeRenderer::tube() const {
+  if (tubeStale_) const_cast<RopeRenderer*>(this)->RebuildTube();
+  return *tube_;
+}
 
 void RopeRenderer::RebuildTube() {
+  tubeStale_ = false;
   const Rope* r = rope();
   const Matrix4x4& toWorld = transform().localToWorldMatrix();
   if (!r || !r->isValid() || r->particleCount() < 2 || std::abs(glm::determinant(glm::mat3(toWorld))) < 1e-12f) {
@@ -205,6 +226,8 @@ void RopeRenderer::BuildTube(const std::vector<Vector3>& points, float radius, i
   Tangents(lists.centre, lists.tangent);
   const int rings = static_cast<int>(lists.centre.size());
   const auto vertexCount = static_cast<std::size_t>(rings * sides + 2 * (sides + 1));
+  Reserve(lists.vertices, vertexCount);
+  Reserve(lists.normals, vertexCount);
   lists.vertices.resize(vertexCount);
   lists.normals.resize(vertexCount);
   const TubeSpace space(worldToLocal);

@@ -1,6 +1,7 @@
 #pragma once
 // Draws the Rope on its object as a smooth tube through its particles: an ordinary MeshRenderer
-// whose own mesh is rebuilt every frame (in LateUpdate, after the simulation and the routines), so
+// whose own mesh is rebuilt every drawn frame (in LateUpdate, after the simulation and the
+// routines; a world that draws nothing rebuilds it only when tube() is asked for it), so
 // game code finds it among the object's renderers and changes its material's colour and render
 // mode like any other renderer's. The tube's diameter is the rope's thickness; it casts and
 // receives shadows as the renderer says (both by default).
@@ -40,9 +41,10 @@ class RopeRenderer : public MeshRenderer {
 
   // The rope drawn: the one on this object.
   Rope* rope() const;
-  // The tube mesh (in the object's space), as last rebuilt.
-  const Mesh& tube() const { return *tube_; }
-  // Rebuilds the tube from the rope's current particles (LateUpdate does this every frame).
+  // The tube mesh (in the object's space), brought up to date first when a frame left it stale.
+  const Mesh& tube() const;
+  // Rebuilds the tube from the rope's current particles (LateUpdate does this every frame whose
+  // world is drawn, see World::framesDrawn).
   void RebuildTube();
 
   // The working lists of a rebuild, kept between rebuilds.
@@ -67,6 +69,7 @@ class RopeRenderer : public MeshRenderer {
   int smoothing_ = 3;
   std::unique_ptr<Mesh> tube_;
   TubeLists lists_;
+  bool tubeStale_ = false;  // a LateUpdate of an undrawn frame left the tube as it was
 };
 
 }  // namespace engine

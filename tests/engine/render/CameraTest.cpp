@@ -275,6 +275,42 @@ TEST(CameraMain, FirstEnabledTaggedCameraOnAnActiveObject) {
   EXPECT_EQ(Camera::main(), &disabled);
 }
 
+// The answer is kept between calls: it must follow a reordering of the hierarchy, a destroyed
+// camera and a new world (which may sit where the old one was).
+TEST(CameraMain, KeptAnswerFollowsReorderingDestructionAndNewWorlds) {
+  {
+    World world;
+    GameObject& a = GameObject::Create("A");
+    a.SetTag("MainCamera");
+    Camera& ca = a.AddComponent<Camera>();
+    GameObject& b = GameObject::Create("B");
+    b.SetTag("MainCamera");
+    Camera& cb = b.AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), &ca);
+    EXPECT_EQ(Camera::main(), &ca);
+    b.transform().SetAsFirstSibling();
+    EXPECT_EQ(Camera::main(), &cb);
+    b.transform().SetAsLastSibling();
+    EXPECT_EQ(Camera::main(), &ca);
+    world.Destroy(&ca);
+    world.RunFrame(1.f / 60.f);
+    EXPECT_EQ(Camera::main(), &cb);
+    GameObject& holder = GameObject::Create("Holder");
+    b.transform().SetParent(&holder.transform());
+    holder.transform().SetAsFirstSibling();
+    EXPECT_EQ(Camera::main(), &cb);
+    holder.SetActive(false);
+    EXPECT_EQ(Camera::main(), nullptr);
+  }
+  EXPECT_EQ(Camera::main(), nullptr);
+  World next;
+  EXPECT_EQ(Camera::main(), nullptr);
+  GameObject& c = GameObject::Create("C");
+  c.SetTag("MainCamera");
+  Camera& cc = c.AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(), &cc);
+}
+
 TEST(CameraMain, NoWorldNoCamera) {
   ASSERT_EQ(World::currentOrNull(), nullptr);
   EXPECT_EQ(Camera::main(), nullptr);
