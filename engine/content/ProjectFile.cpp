@@ -131,6 +131,8 @@ float PositiveFloat(const Json& v, ReadContext& ctx) {
 // 0.1 s, a largest frame step of 0.1 ms to 1 s.
 constexpr Range kFixedStepRange{1e-4, 0.1};
 constexpr Range kFrameStepRange{1e-4, 1.0};
+// Gravity the solver can integrate at those steps, in m/s² a component: up to 100 g either way.
+constexpr Range kGravityRange{-1000.0, 1000.0};
 
 struct TimeCodec {
   static void Read(TimeSettings& out, const Json& v, ReadContext& ctx) {
@@ -159,7 +161,7 @@ struct PhysicsCodec {
   static void Read(PhysicsBlock& out, const Json& v, ReadContext& ctx) {
     if (!v.is_object()) ctx.FailExpected(v, "an object {\"gravity\", \"substeps\", \"solverIterations\"}");
     ctx.CheckKeys(v, {"gravity", "substeps", "solverIterations"});
-    if (auto g = v.find("gravity"); g != v.end()) Codec<Vector3>::Read(out.gravity, *g, ctx);
+    if (auto g = v.find("gravity"); g != v.end()) InRange<Vector3, kGravityRange>::Read(out.gravity, *g, ctx);
     if (auto n = v.find("substeps"); n != v.end()) out.substeps = Count(*n, 1, 16, ctx);
     if (auto n = v.find("solverIterations"); n != v.end()) out.solverIterations = Count(*n, 1, 200, ctx);
   }

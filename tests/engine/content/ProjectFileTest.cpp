@@ -31,6 +31,8 @@ TEST(ProjectFileTest, BadSettingsAreContentErrorsAtTheirValue) {
       {"{ \"layers\": { \"40\": \"Far\" } }", "content/project.json:1:15: project.layers: layer \"40\" is not a number from 0 to 31"},
       {"{ \"ignoreCollisions\": [[\"Ghost\", \"Default\"]] }",
        "content/project.json:1:25: project.ignoreCollisions: unknown layer \"Ghost\""},
+      {"{ \"physics\": { \"gravity\": [0, -1e9, 0] } }",
+       "content/project.json:1:31: project.physics: expected a number from -1000 to 1000, got -1000000000.0"},
       {"{ \"physics\": { \"gravity\": [0, -9.81] } }",
        "content/project.json:1:27: project.physics: expected an array of 3 numbers, got an array of 2"},
       // Bullet steps per fixed step and solver iterations: whole numbers in the solver's range.
