@@ -13,7 +13,12 @@
 #include "game/system/LevelSignals.h"
 
 #include <algorithm>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace GameTests {
 namespace {
@@ -205,6 +210,48 @@ TEST_F(LaterLevel, StartMenuIntroducesTheLevelsMechanicInOneLine) {
   ASSERT_NE(text, nullptr);
   EXPECT_FALSE(text->text().empty());
   EXPECT_EQ(text->text().find('\n'), std::string::npos);
+}
+
+std::string ReadContent(const std::string& path) {
+  std::ifstream in(engine::content::ContentRoot() / path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Matches(const std::string& text, const std::regex& re) {
+  std::vector<std::string> found;
+  for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) found.push_back((*it)[1]);
+  return found;
+}
+
+// Every level of the build is a place: at least one set piece and exactly one weather, and no level
+// looks like the one before it (the same set pieces under the same sky).
+TEST(Places, EveryLevelIsAPlaceUnlikeTheOneBeforeIt) {
+  const std::string project = ReadContent("project.json");
+  const std::vector<std::string> levels = Matches(project, std::regex(R"re("(scenes/levels/level-[0-9]+\.json)")re"));
+  ASSERT_GE(levels.size(), 10u);
+  const std::regex place(R"re("templates/places/([A-Za-z]+)\.json")re");
+  const std::regex sky(R"re("backgroundColor":\s*(\[[^\]]*\]))re");
+  std::string lastLook;
+  for (const std::string& level : levels) {
+    const std::string text = ReadContent(level);
+    std::set<std::string> pieces;
+    int weathers = 0;
+    for (const std::string& name : Matches(text, place)) {
+      if (name.rfind("Weather", 0) == 0)
+        ++weathers;
+      else
+        pieces.insert(name);
+    }
+    EXPECT_FALSE(pieces.empty()) << level << " has no set piece";
+    EXPECT_EQ(weathers, 1) << level;
+    std::string look;
+    for (const std::string& p : pieces) look += p + " ";
+    for (const std::string& c : Matches(text, sky)) look += c;
+    EXPECT_NE(look, lastLook) << level << " looks like the level before it";
+    lastLook = look;
+  }
 }
 
 }  // namespace
