@@ -10,6 +10,12 @@
 // layer, the box a Bullet rigid body) against Bullet's soft-body rope (bench/BulletSoftRopePeer.h).
 // Both hover first; the cost per step and the strain (current ÷ rest length) they hover at are
 // printed after the run.
+//
+// BM_SolverChain / BM_PlainXpbdLoop: the solver alone (engine::rope::Step) on a taut 64-particle
+// chain pinned at the top with a heavy last particle, 8 substeps, against a plain loop doing the
+// same direct XPBD solve (predict, one tridiagonal solve of every stretch row, correct) with none of
+// the solver's extras (tension only, stretch damping, sideways stiffness, anchors). Printed as ns per
+// particle-substep and their ratio (target <= 1.5).
 #include "BenchRatio.h"
 #include "BulletSoftRopePeer.h"
 #include "engine/app/App.h"
@@ -25,11 +31,15 @@
 #include "engine/rope/ParticleAttachment.h"
 #include "engine/rope/Rope.h"
 #include "engine/rope/RopeRig.h"
+#include "engine/rope/RopeSolver.h"
 #include "engine/rope/RopeSystem.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -123,10 +133,104 @@ void BM_BulletSoftRope32(benchmark::State& state) {
 }
 BENCHMARK(BM_BulletSoftRope32)->Unit(benchmark::kMicrosecond);
 
+constexpr int kChainParticles = 64;
+constexpr int kChainSubsteps = 8;
+
+// A chain hanging from (0, 8, 0), pinned at the top, its particles 8 / 63 apart.
+engine::rope::Chain HangingChain() {
+  engine::rope::Chain c;
+  c.Layout({0, 8, 0}, {0, 0, 0}, 8.f, kChainParticles - 1);
+  c.particleInvMass = 1.f / 0.05f;
+  c.compliance = 1e-5f;
+  c.stretchDamping = 0.f;
+  c.damping = 0.1f;
+  return c;
+}
+
+void BM_SolverChain(benchmark::State& state) {
+  engine::rope::Chain chain = HangingChain();
+  engine::rope::ChainStep cs;
+  cs.chain = &chain;
+  engine::rope::Anchor top;
+  top.particle = 0;
+  top.from = top.to = engine::Vector3(0, 8, 0);
+  cs.anchors.push_back(top);
+  engine::rope::StepSettings settings;
+  settings.dt = kStep;
+  settings.substeps = kChainSubsteps;
+  std::span<engine::rope::ChainStep> chains(&cs, 1);
+  for (int i = 0; i < 200; ++i) engine::rope::Step(chains, {}, settings);
+  for (auto _ : state) engine::rope::Step(chains, {}, settings);
+  state.SetItemsProcessed(state.iterations() * kChainParticles * kChainSubsteps);
+}
+BENCHMARK(BM_SolverChain)->Unit(benchmark::kMicrosecond);
+
+// The same chain by the plain loop: the whole solve written out over flat arrays.
+void BM_PlainXpbdLoop(benchmark::State& state) {
+  const engine::rope::Chain start = HangingChain();
+  const size_t n = kChainParticles, m = n - 1;
+  std::vector<engine::Vector3> x = start.x, v = start.v, prev(n), dir(m);
+  std::vector<float> C(m), diag(m), upper(m), off(m), lambda(m);
+  const float w = start.particleInvMass, h = kStep / kChainSubsteps, rest = start.rest[0];
+  const engine::Vector3 gravity(0.f, -9.81f, 0.f);
+  const float keep = 1.f - start.damping * h, alpha = start.compliance * rest / (h * h);
+  auto step = [&] {
+    for (int s = 0; s < kChainSubsteps; ++s) {
+      prev = x;
+      for (size_t i = 1; i < n; ++i) {
+        v[i] = (v[i] + gravity * h) * keep;
+        x[i] += v[i] * h;
+      }
+      for (size_t i = 0; i < m; ++i) {
+        const engine::Vector3 d = x[i + 1] - x[i];
+        const float len = glm::length(d);
+        C[i] = len - rest;
+        dir[i] = d / len;
+        diag[i] = (i == 0 ? 0.f : w) + w + alpha;
+        upper[i] = i + 1 < m ? -w * glm::dot(dir[i], dir[i + 1]) : 0.f;
+      }
+      float prevC = 0.f, prevL = 0.f;
+      for (size_t i = 0; i < m; ++i) {
+        const float lower = i > 0 ? upper[i - 1] : 0.f;
+        const float denom = diag[i] - lower * prevC;
+        off[i] = upper[i] / denom;
+        lambda[i] = (-C[i] - lower * prevL) / denom;
+        prevC = off[i];
+        prevL = lambda[i];
+      }
+      for (size_t i = m - 1; i-- > 0;) lambda[i] -= off[i] * lambda[i + 1];
+      for (size_t p = 1; p < n; ++p) {
+        engine::Vector3 P = lambda[p - 1] * dir[p - 1];
+        if (p < m) P -= lambda[p] * dir[p];
+        x[p] += w * P;
+      }
+      const float invH = 1.f / h;
+      for (size_t p = 0; p < n; ++p) v[p] = (x[p] - prev[p]) * invH;
+    }
+  };
+  for (int i = 0; i < 200; ++i) step();
+  for (auto _ : state) {
+    step();
+    benchmark::DoNotOptimize(x.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kChainParticles * kChainSubsteps);
+}
+BENCHMARK(BM_PlainXpbdLoop)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // Five repetitions of every case in random interleaved order (unless the command line says
+  // otherwise): the figures are medians over the same stretch of machine time.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=" + std::to_string(bench::kDefaultRepetitions);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  bool given = false;
+  for (int i = 1; i < argc; ++i) given = given || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+  if (!given) args.push_back(repetitions.data());
+  args.push_back(interleave.data());
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
   bench::CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto ns = [&](const char* name) { return reporter.MedianOf(name, false); };
@@ -145,6 +249,13 @@ int main(int argc, char** argv) {
                 "Bullet soft-body rope %.1f us per step, strain at hover %.3f (load at y %.2f)\n",
                 ours, g.ourStrain, g.ourLoadY, peer, g.peerStrain, g.peerLoadY);
     std::printf("ratio cost: BM_OurRope32 / BM_BulletSoftRope32 = %.2f\n", ours / peer);
+  }
+  const double solver = reporter.MedianOf("BM_SolverChain", true), plain = reporter.MedianOf("BM_PlainXpbdLoop", true);
+  if (solver > 0 && plain > 0) {
+    std::printf("rope solver, %d-particle chain, %d substeps: %.1f ns per particle-substep; plain XPBD loop %.1f ns\n",
+                kChainParticles, kChainSubsteps, solver, plain);
+    std::printf("ratio cost: BM_SolverChain / BM_PlainXpbdLoop = %.2f (target <= 1.5: %s)\n", solver / plain,
+                solver / plain <= 1.5 ? "met" : "NOT met");
   }
   benchmark::Shutdown();
   return 0;

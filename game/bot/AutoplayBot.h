@@ -40,6 +40,20 @@ class AutoplayBot : public engine::AppDriver {
 
   // Whether the fly button is being held for the climb (the steady part of a level).
   bool holding() const { return phase_ == Phase::Hold; }
+  // The part of a level the bot is in: "menu" (boot, start tap, camera settling), "drag" (rope heads
+  // carried to their connectors), "connect" (the ropes tightening), "climb", "finish" (won or lost,
+  // the finish screen coming up). Benchmarks count each part's frames apart.
+  const char* part() const {
+    switch (phase_) {
+      case Phase::Drag: return "drag";
+      case Phase::Tighten: return "connect";
+      case Phase::Hold: return "climb";
+      case Phase::AwaitScreen:
+      case Phase::AwaitNextScene:
+      case Phase::Done: return "finish";
+      default: return "menu";
+    }
+  }
   // How the level under way ended (empty until it has).
   const std::optional<Outcome>& outcome() const { return outcome_; }
   // How each level played so far ended, in order.
