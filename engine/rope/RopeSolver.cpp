@@ -17,8 +17,8 @@ bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 
 enum : std::uint8_t { kFree = 0, kPinned = 1, kBound = 2 };
 
-// Displacement of particle p under positional impulse `p`.
-Vector3 Mobility(const Chain& c, const std::vector<Anchor>& anchors, int particle, const Vector3& p) {
+// Displacement of particle p under positional impulse `p` (inlined: every row of every pass asks).
+[[gnu::always_inline]] inline Vector3 Mobility(const Chain& c, const std::vector<Anchor>& anchors, int particle, const Vector3& p) {
   switch (c.scratch.kind[static_cast<size_t>(particle)]) {
     case kFree: {
       const size_t i = static_cast<size_t>(particle);
@@ -35,14 +35,23 @@ Vector3 Mobility(const Chain& c, const std::vector<Anchor>& anchors, int particl
 
 // ---- the phases of one substep of one chain
 
-// Sizes the per-substep working memory (no allocation once the chain's size is steady) and keeps
-// the positions at the substep's start.
-void BeginSubstep(Chain& c) {
+// Once per fixed step: sizes the working memory (no allocation once the chain's size is steady)
+// and marks each particle free, pinned or bound to a body, which holds for the whole step (the
+// anchors and the bodies' mobility do not change within it).
+void BeginStep(ChainStep& cs) {
+  Chain& c = *cs.chain;
   auto& sc = c.scratch;
   const size_t un = static_cast<size_t>(c.count()), um = static_cast<size_t>(c.segments());
-  sc.prev = c.x;
+  sc.prev.resize(un);
   sc.kind.assign(un, kFree);
   sc.anchor.assign(un, -1);
+  for (size_t k = 0; k < cs.anchors.size(); ++k) {
+    const Anchor& a = cs.anchors[k];
+    if (a.particle < 0 || a.particle >= c.count()) continue;
+    const size_t p = static_cast<size_t>(a.particle);
+    sc.anchor[p] = static_cast<int>(k);
+    sc.kind[p] = a.kind == Anchor::Kind::Body && a.body && a.body->movable() ? kBound : kPinned;
+  }
   sc.n.resize(um);
   sc.C.resize(um);
   sc.diag.resize(um);
@@ -55,6 +64,9 @@ void BeginSubstep(Chain& c) {
   sc.stiff.resize(un);
   if (c.tension.size() != um) c.tension.assign(um, 0.f);
 }
+
+// Keeps the positions at the substep's start.
+void BeginSubstep(Chain& c) { std::copy(c.x.begin(), c.x.end(), c.scratch.prev.begin()); }
 
 // Every particle moves on under gravity and damping.
 void PredictParticles(Chain& c, float h, const Vector3& gravity) {
@@ -69,20 +81,11 @@ void PredictParticles(Chain& c, float h, const Vector3& gravity) {
 // fixed step reached at the substep's end), or on their body point.
 void PlaceAnchoredParticles(ChainStep& cs, float t) {
   Chain& c = *cs.chain;
-  auto& sc = c.scratch;
   const int n = c.count();
-  for (size_t k = 0; k < cs.anchors.size(); ++k) {
-    const Anchor& a = cs.anchors[k];
+  for (const Anchor& a : cs.anchors) {
     if (a.particle < 0 || a.particle >= n) continue;
     const size_t p = static_cast<size_t>(a.particle);
-    sc.anchor[p] = static_cast<int>(k);
-    if (a.kind == Anchor::Kind::Body && a.body && a.body->movable()) {
-      sc.kind[p] = kBound;
-      c.x[p] = a.body->Point(a.arm0);
-    } else {
-      sc.kind[p] = kPinned;
-      c.x[p] = a.kind == Anchor::Kind::Body && a.body ? a.body->Point(a.arm0) : math::LerpUnclamped(a.from, a.to, t);
-    }
+    c.x[p] = a.kind == Anchor::Kind::Body && a.body ? a.body->Point(a.arm0) : math::LerpUnclamped(a.from, a.to, t);
   }
 }
 
@@ -272,10 +275,13 @@ void ApplyCorrections(ChainStep& cs, float h) {
   for (size_t p = 0; p < un; ++p) c.v[p] = (c.x[p] - sc.prev[p]) * invH;
 }
 
+// A chain of at least two particles whose segments join them.
+bool Steppable(const Chain& c) { return c.count() >= 2 && c.segments() == c.count() - 1; }
+
 // One substep of one chain; `t` is the fraction of the fixed step reached at the substep's end.
 void Substep(ChainStep& cs, float h, float t, const Vector3& gravity) {
   Chain& c = *cs.chain;
-  if (c.count() < 2 || c.segments() != c.count() - 1) return;
+  if (!Steppable(c)) return;
   BeginSubstep(c);
   PredictParticles(c, h, gravity);
   PlaceAnchoredParticles(cs, t);
@@ -411,6 +417,8 @@ void Step(std::span<ChainStep> chains, std::span<BodyProxy* const> bodies, const
   const int substeps = std::max(1, settings.substeps);
   if (!(settings.dt > 0.f)) return;
   const float h = settings.dt / static_cast<float>(substeps);
+  for (ChainStep& cs : chains)
+    if (Steppable(*cs.chain)) BeginStep(cs);
   for (int s = 0; s < substeps; ++s) {
     const float t = static_cast<float>(s + 1) / static_cast<float>(substeps);
     for (BodyProxy* b : bodies) b->Predict(h);
