@@ -1,10 +1,14 @@
-// Frames per second of the first level in a real 1080×1920 window, during the climb: the level
-// started through its start menu, both rope heads dropped on their connectors, the fly button held;
-// each iteration is one whole frame (the world's frame: physics, ropes, ragdoll, routines, tweens,
-// the camera; the scene with its shadows and the interface drawn; the swap), ended by glFinish so
-// that software GL's work is in the time. Needs a display; without one, run it under a virtual one:
-//   xvfb-run -a -s "-screen 0 1080x1920x24" build/<dir>/bench/level_window_bench
-// Prints the median frames per second of 5 runs.
+// Frames per second of level 2 in a real window during the climb, at a phone's 540×960 and at
+// 1080×1920, with one and with four software rasteriser threads (WindowFps.h runs each in its own
+// process, repetitions interleaved): the level started through its start menu, its rope heads
+// dropped on the connectors the autoplay bot picks, the fly button held; each frame is a whole
+// frame (the world's frame: physics, ropes, ragdoll, routines, tweens, the camera; the scene with
+// its shadows and the interface drawn; the swap), ended by glFinish so that software GL's work is
+// in the time. Prints per configuration the median frames per second, the render scale the frames
+// settled on and the heap allocations of a frame (AllocationCounter.h). Needs a display:
+//   xvfb-run -a -s "-screen 0 1200x2000x24" build/<dir>/bench/level_window_bench
+// HELI_BENCH_LEVEL picks another build index (default 2), HELI_BENCH_UI=0 leaves the interface
+// out; see WindowFps.h for the others.
 #include "WindowFps.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -16,13 +20,16 @@
 #include "framework/signals/SignalBus.h"
 #include "framework/ui/StartMenu.h"
 #include "game/Registration.h"
+#include "game/bot/LevelParts.h"
+#include "game/bot/Placement.h"
 #include "game/rope/Connector.h"
-#include "game/rope/RopeHandler.h"
 #include "game/rope/RopeHead.h"
+#include "game/stretcher/Stretcher.h"
 #include "game/ui/OnClickFlyButton.h"
 #include "utils/Registration.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -30,8 +37,6 @@
 namespace {
 
 bench::WindowFps g_fps;
-
-engine::GameObject& Find(const char* path) { return *g_fps.world().activeScene().FindByPath(path); }
 
 void Frames(int n) {
   for (int i = 0; i < n; ++i) g_fps.world().RunFrame(bench::WindowFps::kDt);
@@ -60,28 +65,28 @@ bool Build() {
   PellarUtils::RegisterUtilsTypes();
   Template::RegisterFrameworkTypes();
   Project::RegisterGameTypes();
-  gl::RegisterUiPass();
+  if (const char* ui = std::getenv("HELI_BENCH_UI"); !ui || std::string(ui) != "0") gl::RegisterUiPass();
   if (!g_fps.Open("level_window_bench")) return false;
   Random::InitState(1);
-  g_fps.MakeWorld().LoadSceneFileNow("scenes/levels/level-01.json");
+  const char* level = std::getenv("HELI_BENCH_LEVEL");
+  g_fps.MakeWorld().LoadSceneNow(level && *level ? std::atoi(level) : 2);
   Frames(2);
-  Find("/LevelCanvas/StartMenu").GetComponent<Template::Scripts::UI::StartMenu::StartMenu>()->OnClick();
+  auto parts = Project::Scripts::Bot::GatherLevelParts(g_fps.world());
+  if (!parts.Missing().empty() || !parts.startMenu || !parts.stretcher) return false;
+  parts.startMenu->OnClick();
   Frames(130);  // the camera's move to its connect view
-  using Project::Scripts::Connector;
-  using Project::Scripts::Rope::RopeHead;
-  Drop(*Find("/Helicopter/Hooks/HookA/RopeA/Head").GetComponent<RopeHead>(),
-       *Find("/Stretcher/ConnectorA").GetComponent<Connector>());
-  Drop(*Find("/Helicopter/Hooks/HookB/RopeB/Head").GetComponent<RopeHead>(),
-       *Find("/Stretcher/ConnectorB").GetComponent<Connector>());
+  std::vector<Vector3> heads, connectors;
+  for (auto& h : parts.heads) heads.push_back(h->transform().position());
+  for (auto& c : parts.connectors) connectors.push_back(c->transform().position());
+  for (const auto& pick : Project::Scripts::Bot::WinPlacement(heads, connectors, parts.stretcher->transform().position()))
+    Drop(*parts.heads[pick.head], *parts.connectors[pick.connector]);
   Frames(90);
   Template::Scripts::DI::MonoDI::Instance()->signalBus()->Fire(Project::Scripts::OnClickFlyButton{.Clicked = true});
   Frames(60);
+  std::filesystem::remove_all(dir);
   return true;
 }
 
-void BM_LevelClimbWindowFrame(benchmark::State& state) { g_fps.MeasureFrames(state); }
-BENCHMARK(BM_LevelClimbWindowFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Repetitions(5);
-
 }  // namespace
 
-int main(int argc, char** argv) { return g_fps.Main(argc, argv, Build, "level 1 climbing"); }
+int main(int argc, char** argv) { return g_fps.Main(argc, argv, Build, "level climbing"); }

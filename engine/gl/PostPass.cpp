@@ -19,41 +19,38 @@ void main() {
 }
 )";
 
-// Edge smoothing. The luma of the pixel and its four diagonal neighbours tells flat areas (kept as
-// they are, five reads) from edges; across an edge the gradient's perpendicular is the edge's
-// direction, and two then four reads along it blend the stair steps away. The wider blend is kept
-// unless it brings in a colour outside the neighbourhood's range (a thin line or a corner).
+// Edge smoothing, at the source's own size (texel fetches, no filtering: the cheapest reads a
+// software rasteriser has). The luma of the pixel and its four diagonal neighbours tells an edge
+// by its contrast and its direction by the gradient; across an edge the pixel is blended with its
+// two neighbours along it, by as much as the contrast says. Flat areas keep their colour.
+// Stretching (uSmooth false) reads the source once, bilinear.
 const char* kPostFragment = R"(in vec2 vUv;
 uniform sampler2D uSource;
-uniform vec2 uTexel;  // one texel of the source in texture coordinates
-uniform bool uSmooth;  // false: the source stretched, bilinear
+uniform bool uSmooth;
+uniform ivec2 uOrigin;  // the screen's corner in the target
 out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-  vec3 m = texture(uSource, vUv).rgb;
   if (!uSmooth) {
-    fragColor = vec4(m, 1.0);
+    fragColor = vec4(texture(uSource, vUv).rgb, 1.0);
     return;
   }
-  float lnw = luma(texture(uSource, vUv + vec2(-uTexel.x, uTexel.y)).rgb);
-  float lne = luma(texture(uSource, vUv + uTexel).rgb);
-  float lsw = luma(texture(uSource, vUv - uTexel).rgb);
-  float lse = luma(texture(uSource, vUv + vec2(uTexel.x, -uTexel.y)).rgb);
+  ivec2 p = ivec2(gl_FragCoord.xy) - uOrigin;
+  vec3 m = texelFetch(uSource, p, 0).rgb;
+  float lnw = luma(texelFetch(uSource, p + ivec2(-1, 1), 0).rgb);
+  float lne = luma(texelFetch(uSource, p + ivec2(1, 1), 0).rgb);
+  float lsw = luma(texelFetch(uSource, p + ivec2(-1, -1), 0).rgb);
+  float lse = luma(texelFetch(uSource, p + ivec2(1, -1), 0).rgb);
   float lm = luma(m);
   float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
   float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
-  if (hi - lo < max(0.04, hi * 0.125)) {
-    fragColor = vec4(m, 1.0);
-    return;
-  }
-  vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lne + lse) - (lnw + lsw));
-  float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
-  float inv = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-  dir = clamp(dir * inv, vec2(-8.0), vec2(8.0)) * uTexel;
-  vec3 a = 0.5 * (texture(uSource, vUv - dir * (1.0 / 6.0)).rgb + texture(uSource, vUv + dir * (1.0 / 6.0)).rgb);
-  vec3 b = 0.5 * a + 0.25 * (texture(uSource, vUv - dir * 0.5).rgb + texture(uSource, vUv + dir * 0.5).rgb);
-  float lb = luma(b);
-  fragColor = vec4((lb < lo || lb > hi) ? a : b, 1.0);
+  // Contrast under 0.04 is no edge; from 0.29 up the blend is whole.
+  float w = clamp((hi - lo) * 4.0 - 0.16, 0.0, 1.0);
+  // The gradient's larger component says across which axis the edge runs.
+  vec2 g = abs(vec2((lne + lse) - (lnw + lsw), (lnw + lne) - (lsw + lse)));
+  ivec2 axis = g.y >= g.x ? ivec2(1, 0) : ivec2(0, 1);
+  vec3 along = 0.5 * (texelFetch(uSource, p - axis, 0).rgb + texelFetch(uSource, p + axis, 0).rgb);
+  fragColor = vec4(mix(m, 0.5 * (m + along), w), 1.0);
 }
 )";
 
@@ -66,7 +63,7 @@ PostPass::~PostPass() { FreeObjects(); }
 void PostPass::CreateObjects() {
   program_ = std::make_unique<Program>(kPostVertex, kPostFragment, "edge smoothing");
   sourceUniform_ = program_->Uniform("uSource");
-  texelUniform_ = program_->Uniform("uTexel");
+  originUniform_ = program_->Uniform("uOrigin");
   smoothUniform_ = program_->Uniform("uSmooth");
   glGenVertexArrays(1, &vertexArray_);
 }
@@ -119,10 +116,22 @@ void PostPass::Begin(int width, int height) {
   glViewport(0, 0, width_, height_);
 }
 
-void PostPass::Present(unsigned framebuffer, const PixelRect& rect, bool smooth) {
+void PostPass::Present(unsigned framebuffer, const PixelRect& rect, bool smooth, bool multisampledTarget) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
+  smooth = smooth && width_ == rect.width && height_ == rect.height;
+  if (!smooth && !multisampledTarget) {
+    // A blit is the cheapest stretch; it cannot write into a multisampled target.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    const bool same = width_ == rect.width && height_ == rect.height;
+    glBlitFramebuffer(0, 0, width_, height_, rect.x, rect.y, rect.x + rect.width, rect.y + rect.height,
+                      GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(rect.x, rect.y, rect.width, rect.height);
+    return;
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glViewport(rect.x, rect.y, rect.width, rect.height);
   glDisable(GL_CULL_FACE);
@@ -132,7 +141,7 @@ void PostPass::Present(unsigned framebuffer, const PixelRect& rect, bool smooth)
   glBindTexture(GL_TEXTURE_2D, color_);
   glUniform1i(sourceUniform_, 0);
   glUniform1i(smoothUniform_, smooth ? 1 : 0);
-  glUniform2f(texelUniform_, 1.f / static_cast<float>(width_), 1.f / static_cast<float>(height_));
+  glUniform2i(originUniform_, rect.x, rect.y);
   glBindVertexArray(vertexArray_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);

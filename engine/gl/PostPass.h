@@ -3,9 +3,9 @@
 //
 // When the scene is drawn below the screen's size (RenderScale) or smoothed after drawing, the
 // cameras draw into this target (a colour texture and a depth buffer, made again when the size
-// changes) and Present puts it over the screen's rectangle of the real target (multisampled or
-// not) with one full-screen triangle: stretched with bilinear filtering, or through the edge-smoothing pass — a cheap post-process antialiasing that
-// blends across an edge along its direction where the luma contrast says there is one, in place of
+// changes) and Present puts it over the screen's rectangle of the real target: stretched with
+// bilinear filtering, or at full scale through the edge-smoothing pass — a cheap post-process
+// antialiasing that blends along an edge where the luma contrast says there is one, in place of
 // multisampling, which costs software rasterisers 1.6–1.8× the frame.
 //
 // Every GPU object of the pass is made in CreateObjects and freed in FreeObjects, so a lost
@@ -31,9 +31,10 @@ class PostPass {
   int width() const { return width_; }
   int height() const { return height_; }
 
-  // Draws the target over `rect` of `framebuffer`, smoothed or plainly stretched. Leaves
-  // `framebuffer` bound with the viewport on `rect`, depth testing and blending off.
-  void Present(unsigned framebuffer, const PixelRect& rect, bool smooth);
+  // Draws the target over `rect` of `framebuffer`: smoothed when asked and the sizes match, else
+  // stretched (a blit, or a bilinear draw into a multisampled target, which a blit cannot write).
+  // Leaves `framebuffer` bound with the viewport on `rect`, depth testing and blending off.
+  void Present(unsigned framebuffer, const PixelRect& rect, bool smooth, bool multisampledTarget);
 
  private:
   void CreateObjects();
@@ -41,7 +42,7 @@ class PostPass {
   void FreeTarget();
 
   std::unique_ptr<Program> program_;
-  int sourceUniform_ = -1, texelUniform_ = -1, smoothUniform_ = -1;
+  int sourceUniform_ = -1, originUniform_ = -1, smoothUniform_ = -1;
   unsigned vertexArray_ = 0;
   unsigned framebuffer_ = 0, color_ = 0, depth_ = 0;
   int width_ = 0, height_ = 0;

@@ -181,7 +181,7 @@ void Renderer::Render(World& world, unsigned framebuffer, int width, int height)
     const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(screen.height) * scale)));
     post_->Begin(w, h);
     RenderScene(post_->framebuffer(), PixelRect{0, 0, w, h});
-    post_->Present(framebuffer, screen, smooth);
+    post_->Present(framebuffer, screen, smooth && scale >= 1.f, settings_.antialiasing == Antialiasing::Multisample);
   } else {
     RenderScene(framebuffer, screen);
   }
@@ -229,7 +229,9 @@ void Renderer::RenderCamera(const Camera& camera, bool first, int width, int hei
   const CameraView view = ViewOf(camera, width, height);
   const ShadowSetup shadow = RenderShadow(camera, view.aspect);
   ClearCameraTarget(camera, first, framebuffer);
-  SetLitUniforms(view.viewProjection, shadow);
+  passViewProjection_ = view.viewProjection;
+  passShadow_ = shadow;
+  litInUse_ = nullptr;
   SortVisibleItems(view, camera.transform().position());
   DrawOpaque(opaque_);
   DrawTransparent(transparent_);
@@ -297,8 +299,15 @@ void Renderer::ClearCameraTarget(const Camera& camera, bool first, unsigned fram
   glDisable(GL_BLEND);
 }
 
-void Renderer::SetLitUniforms(const Matrix4x4& viewProjection, const ShadowSetup& shadow) {
-  const LitProgram& p = *lit_;
+void Renderer::UseLit(bool alphaTest) {
+  if (alphaTest && !litCutout_) litCutout_ = std::make_unique<LitProgram>(true);
+  const LitProgram* p = alphaTest ? litCutout_.get() : lit_.get();
+  if (p == litInUse_) return;
+  litInUse_ = p;
+  SetLitUniforms(*p, passViewProjection_, passShadow_);
+}
+
+void Renderer::SetLitUniforms(const LitProgram& p, const Matrix4x4& viewProjection, const ShadowSetup& shadow) {
   p.program.Use();
   glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
   glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(shadow.lightViewProjection));
@@ -342,15 +351,20 @@ void Renderer::SortVisibleItems(const CameraView& view, const Vector3& eye) {
     }
     (IsTransparent(MaterialOf(item)) ? transparent : opaque).push_back(&item);
   }
-  // Ties keep the items' order: the pointers run in items_'s order. (std::sort needs no buffer.)
-  std::sort(opaque.begin(), opaque.end(), [](const DrawItem* a, const DrawItem* b) {
-    const int qa = MaterialOf(*a).renderQueue(), qb = MaterialOf(*b).renderQueue();
-    return qa != qb ? qa < qb : a < b;
-  });
   auto distance2 = [&](const DrawItem* item) {
     const Vector3 d = item->bounds.center - eye;
     return glm::dot(d, d);
   };
+  // Opaque ones by queue, then those without an alpha test before those with one (each variant's
+  // uniforms are set once a pass); otherwise in the items' order, which the pointers follow.
+  // (std::sort needs no buffer, unlike std::stable_sort.)
+  std::sort(opaque.begin(), opaque.end(), [&](const DrawItem* a, const DrawItem* b) {
+    const Material &ma = MaterialOf(*a), &mb = MaterialOf(*b);
+    if (ma.renderQueue() != mb.renderQueue()) return ma.renderQueue() < mb.renderQueue();
+    const bool ca = AlphaCutoff(ma) >= 0.f, cb = AlphaCutoff(mb) >= 0.f;
+    if (ca != cb) return cb;
+    return a < b;
+  });
   std::sort(transparent.begin(), transparent.end(), [&](const DrawItem* a, const DrawItem* b) {
     const int qa = MaterialOf(*a).renderQueue(), qb = MaterialOf(*b).renderQueue();
     if (qa != qb) return qa < qb;
@@ -393,13 +407,15 @@ void Renderer::DrawLit(const DrawItem& item) {
   const GpuMesh* gpu = meshes_->Get(*item.mesh, item.dynamicMesh);
   if (!gpu) return;
   const Material& m = MaterialOf(item);
-  const LitProgram& p = *lit_;
+  const float cutoff = AlphaCutoff(m);
+  UseLit(cutoff >= 0.f);
+  const LitProgram& p = *litInUse_;
   const glm::mat3 normalMatrix = glm::inverseTranspose(linear);
   glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(item.model));
   glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
   const Color c = m.color();
   glUniform4f(p.color, c.r, c.g, c.b, c.a);
-  glUniform1f(p.alphaCutoff, AlphaCutoff(m));
+  glUniform1f(p.alphaCutoff, cutoff);
   glUniform1i(p.receiveShadows, item.receiveShadows ? 1 : 0);
   // A mirroring transform turns clockwise front faces counter-clockwise.
   glFrontFace(det < 0.f ? GL_CCW : GL_CW);

@@ -174,7 +174,9 @@ class Renderer {
   static CameraView ViewOf(const Camera& camera, int width, int height);
   ShadowSetup RenderShadow(const Camera& camera, float aspect);
   void ClearCameraTarget(const Camera& camera, bool first, unsigned framebuffer);
-  void SetLitUniforms(const Matrix4x4& viewProjection, const ShadowSetup& shadow);
+  void SetLitUniforms(const LitProgram& p, const Matrix4x4& viewProjection, const ShadowSetup& shadow);
+  // Makes the lit variant an item needs current, its uniforms set for this camera's pass.
+  void UseLit(bool alphaTest);
   void SortVisibleItems(const CameraView& view, const Vector3& eye);
   void DrawOpaque(const std::vector<const DrawItem*>& items);
   void DrawTransparent(const std::vector<const DrawItem*>& items);
@@ -186,6 +188,10 @@ class Renderer {
   RenderSettings settings_;
   std::unique_ptr<MeshCache> meshes_;
   std::unique_ptr<LitProgram> lit_;
+  std::unique_ptr<LitProgram> litCutout_;  // made when a cutout material is first drawn
+  const LitProgram* litInUse_ = nullptr;
+  Matrix4x4 passViewProjection_{1.f};
+  ShadowSetup passShadow_;
   std::unique_ptr<DepthProgram> depth_;
   std::unique_ptr<ShadowPass> shadow_;
   std::unique_ptr<PostPass> post_;

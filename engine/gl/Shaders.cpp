@@ -70,7 +70,9 @@ float lit() {
 }
 
 void main() {
+#ifdef ALPHA_TEST
   if (uAlphaCutoff >= 0.0 && uColor.a < uAlphaCutoff) discard;
+#endif
   float len = length(vNormal);
   vec3 n = len > 1e-6 ? vNormal / len : vec3(0.0, 1.0, 0.0);
   vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
@@ -145,7 +147,9 @@ void Program::Use() const { glUseProgram(id_); }
 
 int Program::Uniform(const char* name) const { return glGetUniformLocation(id_, name); }
 
-LitProgram::LitProgram() : program(kLitVertex, kLitFragment, "lit") {
+LitProgram::LitProgram(bool alphaTest)
+    : program(kLitVertex, alphaTest ? (std::string("#define ALPHA_TEST 1\n") + kLitFragment).c_str() : kLitFragment,
+              alphaTest ? "lit cutout" : "lit") {
   model = program.Uniform("uModel");
   normalMatrix = program.Uniform("uNormalMatrix");
   viewProjection = program.Uniform("uViewProjection");

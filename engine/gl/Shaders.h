@@ -30,8 +30,11 @@ class Program {
   unsigned id_ = 0;
 };
 
+// Two variants of one source: without the alpha test, so that software rasterisers can test
+// depth before shading (a shader that may discard is shaded first), and with it, for cutout
+// materials only (made when one is first drawn).
 struct LitProgram {
-  LitProgram();
+  explicit LitProgram(bool alphaTest = false);
   Program program;
   int model, normalMatrix, viewProjection, lightViewProjection, shadowNormalOffset;
   int color, alphaCutoff, ambientSky, ambientGround;

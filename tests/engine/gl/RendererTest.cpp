@@ -187,6 +187,39 @@ TEST_F(RendererTest, TransparentBoxBlendsOverTheSceneBehindIt) {
   EXPECT_NEAR(seen.g - 0.5f * behind.g, seen.r - 0.5f * behind.r, 2 * kTolerance);  // white glass adds grey
 }
 
+// Cutout materials draw through the lit variant with the alpha test, which the others do without:
+// under the cutoff nothing is drawn, at or over it the surface is, and opaque boxes drawn before
+// and after a cutout one still show (each variant's uniforms are set for the pass).
+TEST_F(RendererTest, CutoutMaterialsDrawOnlyWhereAlphaReachesTheCutoff) {
+  const gl::Image before = Render();
+  const Color behind = before.At(kSize / 2, kSize / 2);
+  const Color sunny = Seen(before, *camera, kSunny);
+  const Vector3 eye = camera->transform().position();
+  const Vector3 centre(0, 1, 0);
+  const Color kLeaf{0.1f, 0.9f, 0.1f, 1.f};
+  MeshRenderer& leaf = AddShape("Leaf", PrimitiveType::Cube, eye + 0.3f * (centre - eye), {0.4f, 0.4f, 0.4f}, kLeaf);
+  leaf.SetCastShadows(false);
+  Material& m = leaf.material();
+  m.SetRenderMode(RenderMode::Cutout);
+  m.SetFloat("_Cutoff", 0.5f);
+  struct Case {
+    float alpha;
+    bool drawn;
+  };
+  for (const Case& c : {Case{0.2f, false}, Case{0.5f, true}, Case{0.9f, true}}) {
+    SCOPED_TRACE(c.alpha);
+    m.SetColor({kLeaf.r, kLeaf.g, kLeaf.b, c.alpha});
+    const gl::Image image = Render();
+    const Color seen = image.At(kSize / 2, kSize / 2);
+    if (c.drawn) {
+      EXPECT_GT(std::abs(seen.r - behind.r) + std::abs(seen.g - behind.g), 0.05f);
+    } else {
+      EXPECT_COLOR_NEAR(seen, behind, kTolerance);
+    }
+    EXPECT_COLOR_NEAR(Seen(image, *camera, kSunny), sunny, kTolerance) << "the opaque ground drawn as before";
+  }
+}
+
 TEST_F(RendererTest, MeshesUploadOnceAndAgainWhenReplaced) {
   Render();
   const long long first = view->renderer().meshes().uploads();
