@@ -6,6 +6,7 @@
 #include "game/celebration/CelebrationRegistration.h"
 #include "game/configs/ConfigsRegistration.h"
 #include "game/helicopter/HelicopterRegistration.h"
+#include "game/levels/LevelsRegistration.h"
 #include "game/rope/RopeRegistration.h"
 #include "game/stretcher/StretcherRegistration.h"
 #include "game/system/SystemRegistration.h"
@@ -28,6 +29,7 @@ void RegisterGameTypes() {
   RegisterUiTypes();
   RegisterTutorialTypes();
   RegisterCelebrationTypes();
+  RegisterLevelsTypes();
   Scripts::Audio::RegisterAudioTypes();
 }
 

@@ -5,6 +5,7 @@
 #include "framework/Registration.h"
 #include "game/Registration.h"
 #include "game/bot/Install.h"
+#include "game/bot/Strategies.h"
 #include "utils/Registration.h"
 
 #include <cstdio>
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
     std::fputs(parsed.message.c_str(), parsed.exitCode == 0 ? stdout : stderr);
     std::fputc('\n', parsed.exitCode == 0 ? stdout : stderr);
     return parsed.exitCode;
+  }
+  if (!options.strategies.empty()) {
+    Project::RegisterGameTypes();
+    return Project::Scripts::Bot::RunStrategies(options, argv[0]);
   }
   engine::App app(std::move(options));
   engine::gl::Install(app);

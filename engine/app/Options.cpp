@@ -154,6 +154,17 @@ ParseResult ParseCommandLine(int argc, const char* const* argv, AppOptions& o) {
                  "that ends otherwise than asked")
       ->check(CLI::PositiveNumber)
       ->needs(cli.get_option("--autoplay"));
+  cli.add_option("--autoplay-strategy", o.autoplayStrategy,
+                 "With --autoplay win: the bot places the heads as a naive player would instead of by its plan: "
+                 "nearest, left, random (drawn with --seed), single-middle, single-end, or plan; it reports "
+                 "the end as a strategy line")
+      ->check(CLI::IsMember({"plan", "nearest", "left", "random", "single-middle", "single-end"}))
+      ->needs(cli.get_option("--autoplay"));
+  cli.add_option("--strategies", o.strategies,
+                 "Play level N (or all levels) with every strategy of the suite, each in a headless run, and "
+                 "print which win, the time to win and the measured difficulty beside the stated one "
+                 "(exit code 3 when a level breaks the difficulty curve)")
+      ->excludes(cli.get_option("--autoplay"));
   cli.set_version_flag("--version", std::string("heli-rescue ") + kVersion, "Print the version and exit");
 
   try {

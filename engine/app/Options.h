@@ -37,6 +37,8 @@ struct AppOptions {
   int safeAreaTop = 0, safeAreaRight = 0, safeAreaBottom = 0, safeAreaLeft = 0;
   std::string autoplay;           // "win" or "lose": a bot plays the loaded levels (empty: off)
   int autoplayLevels = 1;         // how many levels the bot plays in a row, each one's finish button to the next
+  std::string autoplayStrategy;   // with autoplay win: the placement the bot tries instead of its plan (empty: the plan)
+  std::string strategies;         // a level number or "all": run the strategy suite on it and print the table
   // Hold the data directory for this run (a second game on it exits 2); the command line sets it,
   // a program that runs several Apps in turn on one directory may leave it off.
   bool lockDataDir = false;

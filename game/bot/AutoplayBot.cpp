@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "framework/ui/StartMenu.h"
+#include "game/levels/LevelInfo.h"
 #include "game/rope/Connector.h"
 #include "game/rope/RopeHandler.h"
 #include "game/rope/RopeHead.h"
@@ -197,7 +198,23 @@ bool AutoplayBot::PlanDrops(engine::World& world) {
   for (const auto& c : parts_.connectors)
     if (c) connectors.push_back(c->transform().position());
   const engine::Vector3 centre = LoadCentre(world, parts_);
-  plan_ = goal_ == Goal::Win ? WinPlacement(heads, connectors, centre) : LosePlacement(heads, connectors, centre);
+  if (goal_ == Goal::Lose) {
+    plan_ = LosePlacement(heads, connectors, centre);
+  } else {
+    switch (strategy_) {
+      case Strategy::Plan: plan_ = WinPlacement(heads, connectors, centre); break;
+      case Strategy::Nearest: plan_ = NearestPlacement(heads, connectors); break;
+      case Strategy::SingleMiddle: plan_ = SingleRopePlacement(heads, connectors, false); break;
+      case Strategy::SingleEnd: plan_ = SingleRopePlacement(heads, connectors, true); break;
+      case Strategy::Random: plan_ = RandomPlacement(heads, connectors, seed_); break;
+      case Strategy::Left: {
+        std::vector<float> screenX;
+        for (const auto& c : connectors) screenX.push_back(ScreenOfWorld(c).value_or(engine::Vector2(0.f)).x);
+        plan_ = LeftPlacement(heads, connectors, screenX);
+        break;
+      }
+    }
+  }
   if (plan_.empty()) return false;
   for (const Pick& p : plan_)
     engine::log::debug("autoplay: plan {} -> {}", parts_.heads[p.head]->gameObject().path(),
@@ -232,6 +249,17 @@ void AutoplayBot::HoldFrame(engine::App& app, double now) {
     return;
   }
   outcome_ = Outcome{playedLevel_->isWon() ? Outcome::Kind::Win : Outcome::Kind::Lose, scenePath_, now};
+  if (reportStrategy_) {
+    StrategyResult r;
+    r.strategy = strategy_;
+    r.seed = seed_;
+    r.won = outcome_->kind == Outcome::Kind::Win;
+    r.seconds = now - startTap_;
+    r.drags = drags_;
+    r.ropes = static_cast<int>(parts_.heads.size());
+    if (auto* info = app.world().FindObjectOfType<Levels::LevelInfo>()) r.stated = info->difficulty();
+    engine::log::info("autoplay: {}", ResultLine(r));
+  }
   Up(app, pointer_);
   buttonStill_ = 0;
   buttonStillFor_ = 0;
@@ -291,6 +319,7 @@ void AutoplayBot::NextLevel(double now) {
   plan_.clear();
   pick_ = 0;
   tries_ = 0;
+  drags_ = 0;
   Enter(Phase::FindLevel, now);
 }
 
@@ -322,6 +351,7 @@ void AutoplayBot::DragFrame(engine::App& app, double now) {
         return;
       }
       Down(app, *at + engine::Vector2(kNudge[tries_][0], kNudge[tries_][1]));
+      ++drags_;
       step_ = DragStep::CheckPick;
       return;
     }

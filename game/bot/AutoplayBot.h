@@ -21,6 +21,7 @@
 #include "game/bot/LevelParts.h"
 #include "game/bot/Outcome.h"
 #include "game/bot/Placement.h"
+#include "game/bot/Strategies.h"
 
 #include <optional>
 #include <string>
@@ -32,6 +33,15 @@ class AutoplayBot : public engine::AppDriver {
  public:
   enum class Goal { Win, Lose };
   explicit AutoplayBot(Goal goal, int levels = 1) : goal_(goal), levels_(levels < 1 ? 1 : levels) {}
+  // To win by another placement than the bot's plan (the strategy suite, Strategies.h): the
+  // strategy's heads on the strategy's connectors, then the fly button held; `seed` draws the
+  // random one. The end of each level is logged as a result line (ResultLine).
+  AutoplayBot(Goal goal, int levels, Strategy strategy, unsigned long long seed)
+      : AutoplayBot(goal, levels) {
+    strategy_ = strategy;
+    seed_ = seed;
+    reportStrategy_ = true;
+  }
 
   void BeforeFrame(engine::App& app) override;
   void AtEnd(engine::App& app) override;
@@ -93,6 +103,10 @@ class AutoplayBot : public engine::AppDriver {
 
   Goal goal_;
   int levels_ = 1;
+  Strategy strategy_ = Strategy::Plan;
+  unsigned long long seed_ = 1;
+  bool reportStrategy_ = false;
+  int drags_ = 0;  // heads picked up in the level under way
   Phase phase_ = Phase::FindLevel;
   double phaseStart_ = 0;
   double startTap_ = 0;

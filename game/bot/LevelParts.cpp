@@ -10,6 +10,7 @@
 #include "engine/ui/Ui.h"
 #include "framework/levels/FirstScene.h"
 #include "framework/ui/StartMenu.h"
+#include "game/levels/LevelInfo.h"
 #include "game/rope/Connector.h"
 #include "game/rope/RopeHandler.h"
 #include "game/rope/RopeHead.h"
@@ -116,6 +117,11 @@ engine::Vector3 LoadCentre(engine::World& world, const LevelParts& parts) {
   }
   for (auto* character : world.FindObjectsOfType<General::CharacterHandler>())
     for (engine::Rigidbody* body : character->gameObject().GetComponentsInChildren<engine::Rigidbody>()) {
+      sum += body->transform().position() * body->mass();
+      mass += body->mass();
+    }
+  for (auto* cargo : world.FindObjectsOfType<Levels::Cargo>())
+    if (engine::Rigidbody* body = cargo->gameObject().GetComponent<engine::Rigidbody>()) {
       sum += body->transform().position() * body->mass();
       mass += body->mass();
     }

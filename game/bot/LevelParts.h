@@ -61,8 +61,8 @@ engine::GameObject* VisibleFinishButton(const LevelParts& parts);
 // Whether the start menu waits for the tap.
 bool StartMenuShowing(const LevelParts& parts);
 
-// The point the ropes carry: the stretcher and the characters on it, weighted by mass (the stretcher
-// with its flying mass).
+// The point the ropes carry: the stretcher, the characters and the cargo on it, weighted by mass
+// (the stretcher with its flying mass).
 engine::Vector3 LoadCentre(engine::World& world, const LevelParts& parts);
 
 }  // namespace Project::Scripts::Bot

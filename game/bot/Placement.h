@@ -30,4 +30,20 @@ std::vector<Pick> WinPlacement(const std::vector<engine::Vector3>& heads, const 
 std::vector<Pick> LosePlacement(const std::vector<engine::Vector3>& heads, const std::vector<engine::Vector3>& connectors,
                                 const engine::Vector3& loadCentre);
 
+// The naive players a level should beat (the strategy suite, Strategies.h), each a placement that a
+// new player might try without weighing the load:
+//   nearest: every head onto the free connector nearest to it (the closest pair first);
+//   single rope on the middle: one head, onto the connector nearest the connectors' middle;
+//   single rope on an end: one head, onto the connector farthest from the connectors' middle;
+//   left: as many ropes as heads, on the connectors farthest left on the screen (screenX);
+//   random: as many ropes as heads, on connectors drawn by a generator seeded with `seed`.
+// Heads go onto the chosen connectors in the pairing that drags them the shortest way in all.
+std::vector<Pick> NearestPlacement(const std::vector<engine::Vector3>& heads, const std::vector<engine::Vector3>& connectors);
+std::vector<Pick> SingleRopePlacement(const std::vector<engine::Vector3>& heads,
+                                      const std::vector<engine::Vector3>& connectors, bool onEnd);
+std::vector<Pick> LeftPlacement(const std::vector<engine::Vector3>& heads, const std::vector<engine::Vector3>& connectors,
+                                const std::vector<float>& screenX);
+std::vector<Pick> RandomPlacement(const std::vector<engine::Vector3>& heads,
+                                  const std::vector<engine::Vector3>& connectors, unsigned long long seed);
+
 }  // namespace Project::Scripts::Bot

@@ -1,0 +1,5 @@
+#pragma once
+namespace Project {
+// The level-wide types of game/levels: LevelInfo and Cargo.
+void RegisterLevelsTypes();
+}  // namespace Project
