@@ -9,7 +9,7 @@
 // Beside them: the path a player takes (bot_chain_*: a fresh install, no --level, every level won in
 // order through the first scene's hand-over and each finish screen's next button, into the random
 // levels after the last, for three seeds and with uneven frames), and the same touches at any frame
-// rate (bot_replay_NN for levels 1, 2 and 8: a win recorded at 60 frames a second replayed at 1/240
+// rate (bot_replay_NN for levels 1, 2 and 3: a win recorded at 60 frames a second replayed at 1/240
 // to 0.2 s frames wins each time; level 1's lose script loses at each).
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -226,7 +226,7 @@ TEST_P(BotReplayTest, ARecordedWinWinsAtEveryFrameRate) {
 }
 
 // Level 1 (two ropes), 2 (lost at 0.2 s frames once) and 8 (four close connectors).
-INSTANTIATE_TEST_SUITE_P(Levels, BotReplayTest, ::testing::Values(1, 2, 8),
+INSTANTIATE_TEST_SUITE_P(Levels, BotReplayTest, ::testing::Values(1, 2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return fmt::format("level_{:02d}", info.param); });
 
 TEST_F(BotRun, LevelOnesLoseScriptLosesAtEveryFrameRate) {
