@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/render/Mesh.h"
+#include "engine/rope/ParticleAttachment.h"
 #include "engine/rope/Rope.h"
 
 #include <algorithm>
@@ -204,8 +205,19 @@ void RopeRenderer::RebuildTube() {
     if (tube_->vertexCount() > 0) tube_->Clear();
     return;
   }
-  BuildTube(r->particlePositions(), 0.5f * std::max(0.f, r->thickness()), sides_, smoothing_, glm::inverse(toWorld),
-            *tube_, lists_);
+  // The simulated particles, with each tied one put where its target holds it now: the target may
+  // have moved since the last fixed step (a dragged head moves every frame, the steps come less
+  // often), and the rope is drawn meeting it in every frame.
+  const std::vector<Vector3>& particles = r->particlePositions();
+  points_.assign(particles.begin(), particles.end());
+  for (const ParticleAttachment* a : r->attachments()) {
+    if (!a || !a->isActiveAndEnabled() || !a->isBound() || !a->target()) continue;
+    const int i = a->particleIndex();
+    if (i < 0 || i >= static_cast<int>(points_.size())) continue;
+    const Vector3 held = a->target()->TransformPoint(a->boundOffset());
+    if (std::isfinite(held.x) && std::isfinite(held.y) && std::isfinite(held.z)) points_[static_cast<std::size_t>(i)] = held;
+  }
+  BuildTube(points_, 0.5f * std::max(0.f, r->thickness()), sides_, smoothing_, glm::inverse(toWorld), *tube_, lists_);
 }
 
 void RopeRenderer::BuildTube(const std::vector<Vector3>& points, float radius, int sides, int smoothing,

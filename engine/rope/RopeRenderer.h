@@ -15,7 +15,9 @@
 // The tube is built in the object's own space (the particles are world positions), so the object
 // may sit anywhere; an object scaled to nothing draws nothing. A rope that is not simulated (not
 // valid, or not awake yet) draws nothing. A rebuild fills the lists of the one before (the mesh hands
-// back its old storage), so a steady frame allocates nothing.
+// back its old storage), so a steady frame allocates nothing. A particle tied to a target
+// (ParticleAttachment) is drawn where the target holds it at the rebuild, so the rope meets a head
+// moved since the last fixed step in every frame.
 #include "engine/core/Math.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -69,6 +71,7 @@ class RopeRenderer : public MeshRenderer {
   int smoothing_ = 3;
   std::unique_ptr<Mesh> tube_;
   TubeLists lists_;
+  std::vector<Vector3> points_;  // the particles drawn this frame, tied ends where their targets are
   bool tubeStale_ = false;  // a LateUpdate of an undrawn frame left the tube as it was
 };
 

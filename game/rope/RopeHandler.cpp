@@ -60,13 +60,27 @@ void RopeHandler::LateUpdate() {
     _tube = engine::Ref<engine::MeshRenderer>(r);
     _tubeColor = r->material().color();
   }
-  const float t = std::clamp((RopeStrain() - 1.f) / (kHotStrain - 1.f), 0.f, 1.f);
+  const float t = TintAmount();
   engine::Material& m = _tube->material();
   engine::Color c = m.color();
   c.r = _tubeColor.r + (kStrainColor[0] - _tubeColor.r) * t;
   c.g = _tubeColor.g + (kStrainColor[1] - _tubeColor.g) * t;
   c.b = _tubeColor.b + (kStrainColor[2] - _tubeColor.b) * t;
   m.SetColor(c);
+}
+
+float RopeHandler::TintAmount() const {
+  // A head let go (resting, or on its way home) holds nothing: the rope carries no load, whatever
+  // the solver makes of a rest length reeled in under its hanging length.
+  if (_ropeHead && !_ropeHead->IsAttached() && !_ropeHead->IsDragged()) return 0.f;
+  const float strain = std::clamp((RopeStrain() - 1.f) / (kHotStrain - 1.f), 0.f, 1.f);
+  if (!_rope || !_rope->isValid() || _rope->particleCount() < 2) return strain;
+  const auto& p = _rope->particlePositions();
+  const float length = _rope->CalculateLength();
+  if (!(length > 1e-4f)) return strain;
+  const float straight = engine::math::Distance(p.front(), p.back()) / length;
+  const float taut = std::clamp((straight - (kTautShare - 0.05f)) / 0.05f, 0.f, 1.f);
+  return std::isfinite(taut) ? strain * taut : strain;
 }
 
 float RopeHandler::RopeStrain() const {

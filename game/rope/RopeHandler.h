@@ -55,11 +55,18 @@ class RopeHandler : public Template::Scripts::DI::InjectedMono {
   // The strain at which the rope is drawn fully in kStrainColor, a hot red that reads against sky and ground.
   static constexpr float kHotStrain = 1.45f;
   static constexpr float kStrainColor[3] = {0.95f, 0.16f, 0.08f};
+  // How much of kStrainColor the rope shows (0 to 1): its strain from 1 to kHotStrain while its head
+  // pulls on it (held by a finger or on a connector) and it is pulled straight. A rope whose head
+  // was let go carries no load, whatever its rest length says (one reeled in after a drop that
+  // missed hangs from the hook with a rest length far under its length), and one that hangs in a
+  // curve carries no pull: its tint fades out as its ends come closer than kTautShare of its length.
+  float TintAmount() const;
+  static constexpr float kTautShare = 0.97f;
 
  protected:
   void OnSyncStart() override;
   // The rope shows its pull: its tube (the MeshRenderer on its object) shades from its own colour
-  // toward kStrainColor as the strain rises from 1 to kHotStrain; the alpha stays the material's.
+  // toward kStrainColor by TintAmount(); the alpha stays the material's.
   void LateUpdate() override;
   void FixedUpdate() override;
   void OnDisable() override;

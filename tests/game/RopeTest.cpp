@@ -3,6 +3,8 @@
 // and tightens the rope to the attach strain; a drop elsewhere reels the rope in and sends the head
 // home; which connector a drop takes among those the head touches (on the first level and on the
 // four close connectors of level 8); the ropes system's fly-button signal.
+#include "engine/rope/ParticleAttachment.h"
+#include "engine/rope/RopeRenderer.h"
 #include "game/system/RopesSystem.h"
 #include "game/system/SystemConfigs.h"
 #include "game/ui/OnShowStartButton.h"
@@ -159,6 +161,45 @@ TEST_F(RopeTest, AConnectorOutOfEveryRopesReachPlaysOnWithoutNaN) {
   head.EndMove();
   RunSeconds(2.f);
   for (const auto& p : head.ropeHandler()->rope()->particlePositions()) ASSERT_TRUE(Finite(p));
+}
+
+TEST_F(RopeTest, TheRopeIsDrawnMeetingItsHeadInEveryFrameOfADrag) {
+  // The head moves every frame, the fixed steps come less often: the tube's end is where the head
+  // holds the rope at each frame's draw, not where the last step left the particle.
+  auto& head = HeadA();
+  auto& tube = Get<engine::RopeRenderer>("/Helicopter/Hooks/HookA/RopeA");
+  auto& bottom = Get<engine::ParticleAttachment>("/Helicopter/Hooks/HookA/RopeA/Bottom");
+  head.StartMove();
+  Frames(1);
+  const engine::Vector3 far = head.transform().position() + engine::Vector3(0, 0, -4.f);
+  float worst = 0.f;
+  for (int i = 0; i < 40; ++i) {
+    head.MoveToward(ScreenOf(engine::Vector3(far.x, head.transform().position().y, far.z)));
+    Frames(1, 1.f / 240.f);  // most frames have no fixed step
+    const auto& v = tube.tube().vertices();
+    ASSERT_GT(v.size(), static_cast<std::size_t>(tube.sides() + 1));
+    const engine::Vector3 end = tube.transform().TransformPoint(v[v.size() - static_cast<std::size_t>(tube.sides() + 1)]);
+    const engine::Vector3 held = bottom.target()->TransformPoint(bottom.boundOffset());
+    worst = std::max(worst, engine::math::Distance(end, held));
+  }
+  EXPECT_LT(worst, 1e-3f);
+}
+
+TEST_F(RopeTest, TheStrainTintFollowsThePullNotTheRestLength) {
+  auto& head = HeadA();
+  RopeHandler& handler = *head.ropeHandler();
+  // A drop that misses: the rope reels in and the head goes home; the rope then hangs slack.
+  head.StartMove();
+  Frames(1);
+  DragToward(head, engine::Vector3(0, 0, 6), 120);
+  head.EndMove();
+  RunSeconds(3.f);
+  ASSERT_EQ(handler.State(), RopeState::Wait);
+  EXPECT_LT(handler.TintAmount(), 0.1f) << "a hanging rope shows no pull (strain " << handler.RopeStrain() << ")";
+  // On its connector and tightened, the rope pulls straight and shows it.
+  Attach(head, ConnectorA());
+  RunSeconds(2.f);
+  EXPECT_GT(handler.TintAmount(), 0.4f) << "strain " << handler.RopeStrain();
 }
 
 // Level 8: a long stretcher with four connectors on its centre line, 1.05 to 1.1 apart, whose

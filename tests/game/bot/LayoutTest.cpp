@@ -17,14 +17,19 @@
 #include <glm/gtx/euler_angles.hpp>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -378,6 +383,149 @@ TEST_P(LevelLayoutTest, TheInterfaceLeavesThePlayClear) {
   std::vector<Dump::Element> buttons;
   CheckInterface(d, where + "connect phase", buttons);
   CheckPlayClear(d, where);
+}
+
+// A screenshot read back (PNG rows top first; the dump's rects count y from the bottom).
+class Shot {
+ public:
+  explicit Shot(const fs::path& file) {
+    int n = 0;
+    unsigned char* p = stbi_load(file.string().c_str(), &w_, &h_, &n, 3);
+    if (!p) throw std::runtime_error("cannot read " + file.string());
+    px_.assign(p, p + static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_) * 3);
+    stbi_image_free(p);
+  }
+  int width() const { return w_; }
+  int height() const { return h_; }
+  // Linear colour of the pixel at (x, y), y from the bottom.
+  glm::vec3 At(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(h_ - 1 - y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x)) * 3;
+    return {px_[i] / 255.f, px_[i + 1] / 255.f, px_[i + 2] / 255.f};
+  }
+
+ private:
+  int w_ = 0, h_ = 0;
+  std::vector<unsigned char> px_;
+};
+
+// The relative luminance of an sRGB colour and the contrast ratio of two, as the web's accessibility
+// guidelines define them.
+float Luminance(glm::vec3 c) {
+  auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+  return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+float Contrast(glm::vec3 a, glm::vec3 b) {
+  const float la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// Every text and icon of the interface shown in the screenshot against what lies behind it: the
+// pixels of a band just outside its rect. A text drawn with an outline that stands 4.5:1 from its
+// fill reads whatever lies behind (the outline is what borders each glyph); any other text, and
+// every icon, must stand 4.5:1 from nine in ten of the pixels around it.
+void CheckContrast(const Dump& d, const Shot& shot, const std::string& where) {
+  constexpr float kMin = 4.5f;
+  constexpr int kBand = 5;
+  int checked = 0;
+  for (const json& o : d.root()["objects"]) {
+    const std::string path = o["path"];
+    if (path.rfind("/LevelCanvas/", 0) != 0 || !o["activeInHierarchy"].get<bool>() || !o.contains("screenRect")) continue;
+    if (path.size() > 7 && path.compare(path.size() - 7, 7, "/Shadow") == 0) continue;  // an outline, below
+    std::optional<glm::vec3> fill, outline;
+    bool icon = false;
+    for (const json& c : o["components"]) {
+      if (!c.value("enabled", true)) continue;
+      const json& f = c["fields"];
+      if (c["type"] == "engine::ui::Text" && !f.value("text", std::string()).empty()) {
+        fill = Vec3(f["color"]);
+        if (f.value("outlineWidth", 0.f) >= 2.f && f["outlineColor"][3].get<float>() > 0.9f) outline = Vec3(f["outlineColor"]);
+      }
+      if (c["type"] == "engine::ui::Image" && f["sprite"].is_object() &&
+          f["sprite"].value("asset", std::string()).find("sprites/icons/") != std::string::npos && f["color"][3].get<float>() > 0.5f) {
+        fill = Vec3(f["color"]);
+        icon = true;
+      }
+    }
+    if (!fill) continue;
+    // An icon drawn over a dark copy of itself a little larger (the hand cursors' "Shadow") is
+    // outlined by it, as an outlined text is.
+    if (icon && path.size() > 5 && path.compare(path.size() - 5, 5, "/Hand") == 0) {
+      const std::string shadow = path.substr(0, path.size() - 5) + "/Shadow";
+      if (d.Has(shadow))
+        for (const json& c : d.At(shadow)["components"])
+          if (c["type"] == "engine::ui::Image" && c["fields"]["color"][3].get<float>() > 0.9f) outline = Vec3(c["fields"]["color"]);
+    }
+    if (outline && Contrast(*fill, *outline) >= kMin) {
+      ++checked;
+      continue;
+    }
+    const Box r = Box::Of(o["screenRect"]);
+    std::vector<float> ratios;
+    auto sample = [&](int x, int y) {
+      if (x >= 0 && y >= 0 && x < shot.width() && y < shot.height()) ratios.push_back(Contrast(*fill, shot.At(x, y)));
+    };
+    const int x0 = static_cast<int>(std::floor(r.x0)) - kBand, x1 = static_cast<int>(std::ceil(r.x1)) + kBand;
+    const int y0 = static_cast<int>(std::floor(r.y0)) - kBand, y1 = static_cast<int>(std::ceil(r.y1)) + kBand;
+    for (int x = x0; x < x1; ++x)
+      for (int k = 0; k < kBand; ++k) sample(x, y0 + k), sample(x, y1 - 1 - k);
+    for (int y = y0 + kBand; y < y1 - kBand; ++y)
+      for (int k = 0; k < kBand; ++k) sample(x0 + k, y), sample(x1 - 1 - k, y);
+    if (ratios.empty()) continue;
+    std::sort(ratios.begin(), ratios.end());
+    const float tenth = ratios[ratios.size() / 10];
+    ++checked;
+    EXPECT_GE(tenth, kMin) << where << (icon ? "the icon " : "the text ") << path << " " << r.str() << " stands only "
+                           << tenth << ":1 from a tenth of what lies around it";
+  }
+  EXPECT_GT(checked, 2) << where << "no texts or icons found";
+}
+
+// Every level's connect view (the bot's first rope on) and flight (4 s into the climb) at 540×960,
+// each screenshot's texts and icons held to the contrast above.
+TEST_P(LevelLayoutTest, EveryTextAndIconStandsOutFromWhatLiesBehindIt) {
+  if (shape.name() != "540x960") GTEST_SKIP() << "measured at 540x960";
+  const fs::path recording = dir / "bot.input";
+  std::string log;
+  ASSERT_EQ(App(fmt::format("--autoplay win --dt {} --seconds 200 --record '{}'", kDt, recording.string()), log), 0) << log;
+  std::vector<std::pair<double, std::string>> lines;
+  {
+    std::ifstream in(recording);
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream words(line);
+      double t = 0;
+      words >> t;
+      lines.emplace_back(t, line);
+    }
+  }
+  // The connect phase a second after the first rope's drop (the second release), and the flight 4 s
+  // after the fly button's press (the first press held for more than 3 s).
+  double connect = -1, fly = -1;
+  int ups = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].second.find(" up ") != std::string::npos && ++ups == 2) connect = lines[i].first + 1.0;
+    if (fly < 0 && lines[i].second.find(" down ") != std::string::npos)
+      for (std::size_t j = i + 1; j < lines.size(); ++j)
+        if (lines[j].second.find(" up ") != std::string::npos) {
+          if (lines[j].first - lines[i].first > 3.0) fly = lines[i].first + 4.0;
+          break;
+        }
+  }
+  ASSERT_GT(connect, 0) << "no first drop in the bot's recording";
+  ASSERT_GT(fly, 0) << "no fly-button hold in the bot's recording";
+  for (const auto& [name, at] : {std::pair<std::string, double>{"connect", connect}, {"flight", fly}}) {
+    std::stringstream cut;
+    for (const auto& [t, line] : lines)
+      if (t <= at) cut << line << "\n";
+    const fs::path input = dir / (name + ".input"), dump = dir / (name + ".json"), png = dir / (name + ".png");
+    std::ofstream(input) << cut.str();
+    ASSERT_EQ(App(fmt::format("--input '{}' --dt {} --seconds {:.4f} --dump '{}' --screenshot '{}' --at {:.4f}", input.string(),
+                              kDt, at, dump.string(), png.string(), at - 0.01),
+                  log),
+              0)
+        << log;
+    CheckContrast(Dump(dump), Shot(png), fmt::format("level {} {}: ", level, name));
+  }
 }
 
 std::vector<LevelShape> EveryLevel() {
