@@ -72,9 +72,11 @@ struct Settings {
 
 std::vector<Settings> g_settings;
 int g_reps = 3;
-// --trace=PART:N: the call stacks of the first N allocations in steady frames of that part.
+// --trace=PART:N[@S]: the call stacks of the first N allocations in steady frames of that part
+// (from game time S on).
 std::string g_tracePart;
 int g_traceCount = 0;
+double g_traceFrom = 0;
 std::map<std::pair<int, size_t>, std::vector<Play>> g_plays;  // (level, settings) → plays
 
 double CpuSeconds() {
@@ -151,7 +153,8 @@ Play PlayLevel(int level, const Settings& settings) {
       framesInPart = part == lastPart ? framesInPart + 1 : 0;
       lastPart = part;
       const bool finishedBefore = helper && helper->isFinished();
-      const bool tracing = g_traceCount > 0 && framesInPart >= 2 && g_tracePart == kParts[part];
+      const bool tracing = g_traceCount > 0 && framesInPart >= 2 && g_tracePart == kParts[part] &&
+                           app.world().time().unscaledTime >= g_traceFrom;
       if (tracing) bench::TraceAllocations(g_traceCount);
       const long long before = bench::Allocations();
       const double frameCpu0 = CpuSeconds();
@@ -305,6 +308,7 @@ int main(int argc, char** argv) {
     else if (std::strncmp(argv[i], "--trace=", 8) == 0 && std::strchr(argv[i], ':')) {
       g_tracePart.assign(argv[i] + 8, std::strchr(argv[i], ':'));
       g_traceCount = std::atoi(std::strchr(argv[i], ':') + 1);
+      if (const char* at = std::strchr(argv[i], '@')) g_traceFrom = std::atof(at + 1);
     } else if (std::strncmp(argv[i], "--reps=", 7) == 0)
       g_reps = std::max(1, std::atoi(argv[i] + 7));
     else

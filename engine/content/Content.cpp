@@ -27,6 +27,9 @@ struct State {
   std::map<std::string, std::shared_ptr<const Document>> documents;  // by root + path
   std::map<std::string, std::unique_ptr<Asset>> assets;              // by root + path
   std::vector<std::unique_ptr<Asset>> adopted;
+  // Loaded assets by the path as it was asked for, under the current root: a later ask finds its
+  // asset without normalising the path or building the key (no allocation).
+  std::map<std::string, Asset*, std::less<>> asked;
 };
 
 // Never destroyed: assets live for the whole process, past any static that still holds a Ref.
@@ -46,7 +49,10 @@ std::string Normalized(std::string_view path) {
 
 }  // namespace
 
-void SetContentRoot(fs::path root) { S().root = std::move(root); }
+void SetContentRoot(fs::path root) {
+  S().root = std::move(root);
+  S().asked.clear();
+}
 
 const fs::path& ContentRoot() {
   State& s = S();
@@ -103,6 +109,7 @@ std::shared_ptr<const Document> LoadDocument(std::string_view contentPath) {
 
 void ResetContentCaches() {
   S().documents.clear();
+  S().asked.clear();
   S().assets.clear();
 }
 
@@ -112,7 +119,20 @@ Asset& AdoptAsset(std::unique_ptr<Asset> asset) {
   return a;
 }
 
+namespace {
+Asset& LoadAssetByPath(std::string_view contentPath);
+}  // namespace
+
 Asset& LoadAsset(std::string_view contentPath) {
+  auto& asked = S().asked;
+  if (auto it = asked.find(contentPath); it != asked.end()) return *it->second;
+  Asset& a = LoadAssetByPath(contentPath);
+  asked.emplace(std::string(contentPath), &a);
+  return a;
+}
+
+namespace {
+Asset& LoadAssetByPath(std::string_view contentPath) {
   std::string path = Normalized(contentPath);
   auto& assets = S().assets;
   std::string key = Key(path);
@@ -161,11 +181,13 @@ Asset& LoadAsset(std::string_view contentPath) {
       detail::ApplyFields(ref, *entry->fields, entry->shortName, *fields, ctx, {}, nullptr);
     ref.OnLoaded();
   } catch (...) {
+    std::erase_if(S().asked, [&](const auto& e) { return e.second == &ref; });  // asked for by its own fields
     assets.erase(key);
     throw;
   }
   return ref;
 }
+}  // namespace
 
 // project.json is read in ProjectFile.cpp.
 

@@ -59,6 +59,11 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
   return Current().OverlapSphere(center, radius, layerMask, q);
 }
 
+void Physics::OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& results, int layerMask,
+                            QueryTriggerInteraction q) {
+  Current().OverlapSphere(center, radius, layerMask, q, results);
+}
+
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) { Current().IgnoreLayerCollision(layer1, layer2, ignore); }
 bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) { return Current().GetIgnoreLayerCollision(layer1, layer2); }
 void Physics::SyncTransforms() { Current().SyncTransforms(); }

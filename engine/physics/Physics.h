@@ -77,6 +77,9 @@ struct Physics {
   // Colliders overlapping the sphere, in registration order.
   static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask = AllLayers,
                                               QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+  // The same into `results` (cleared first): a caller that keeps its list allocates nothing.
+  static void OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& results,
+                            int layerMask = AllLayers, QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
 
   // The layer collision matrix (starting from project.json's ignoreCollisions pairs).
   static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);

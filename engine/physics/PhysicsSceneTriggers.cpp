@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace engine::physics {
 
@@ -139,8 +140,25 @@ void PhysicsScene::Send(const TriggerEvent& e) {
   SendTo(*b, *a, e.enter);
 }
 
+namespace {
+// The behaviours an event goes to, one list per nested dispatch (a handler may cause another),
+// kept between events so that sending one allocates nothing once the lists have grown.
+std::deque<std::vector<Ref<Behaviour>>> g_sendLists;
+size_t g_sendDepth = 0;
+}  // namespace
+
 void PhysicsScene::SendTo(Collider& self, Collider& other, bool enter) {
-  std::vector<Ref<Behaviour>> targets;
+  if (g_sendLists.size() <= g_sendDepth) g_sendLists.emplace_back();
+  std::vector<Ref<Behaviour>>& targets = g_sendLists[g_sendDepth];
+  targets.clear();
+  struct Depth {
+    std::vector<Ref<Behaviour>>& list;
+    explicit Depth(std::vector<Ref<Behaviour>>& l) : list(l) { ++g_sendDepth; }
+    ~Depth() {
+      list.clear();  // holds no references past the event
+      --g_sendDepth;
+    }
+  } depth(targets);
   auto collect = [&](GameObject& go) {
     if (!go.activeInHierarchy() || go.isBeingDestroyed()) return;
     for (auto& comp : go.components())

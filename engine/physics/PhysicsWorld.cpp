@@ -230,19 +230,26 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius, int layerMask,
                                                    QueryTriggerInteraction q) {
   std::vector<Collider*> out;
-  if (!(radius > 0.f) || !std::isfinite(center.x + center.y + center.z)) return out;
+  OverlapSphere(center, radius, layerMask, q, out);
+  return out;
+}
+
+void PhysicsWorld::OverlapSphere(const Vector3& center, float radius, int layerMask, QueryTriggerInteraction q,
+                                 std::vector<Collider*>& out) {
+  out.clear();
+  if (!(radius > 0.f) || !std::isfinite(center.x + center.y + center.z)) return;
   SyncTransforms();
   btSphereShape sphere(radius);
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
   PhysicsScene::QueryFilter f{layerMask, HitsTriggers(q), nullptr};
-  std::vector<ColliderRecord*> recs;
+  std::vector<ColliderRecord*>& recs = queryHits_;
+  recs.clear();
   for (auto& s : scenes_) s->Overlaps(probe, f, recs);
   std::sort(recs.begin(), recs.end(), [](auto* a, auto* b) { return a->serial < b->serial; });
   recs.erase(std::unique(recs.begin(), recs.end()), recs.end());
   for (ColliderRecord* r : recs) out.push_back(r->collider);
-  return out;
 }
 
 }  // namespace engine::physics

@@ -38,6 +38,7 @@ enum class QueryTriggerInteraction;
 namespace engine::physics {
 
 class PhysicsScene;
+struct ColliderRecord;
 
 enum class StepPhase { BeforeBodies, AfterBodies };
 
@@ -84,6 +85,8 @@ class PhysicsWorld final : public Subsystem {
   bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit* hit, float maxDistance,
                   int layerMask, QueryTriggerInteraction q);
   std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask, QueryTriggerInteraction q);
+  void OverlapSphere(const Vector3& center, float radius, int layerMask, QueryTriggerInteraction q,
+                     std::vector<Collider*>& out);
   bool HitsTriggers(QueryTriggerInteraction q) const;
 
   // --- Subsystem ---
@@ -116,6 +119,7 @@ class PhysicsWorld final : public Subsystem {
   std::vector<Listener> listeners_;
   // The listeners a step runs, taken before the first runs (reused: steps allocate nothing).
   std::vector<std::shared_ptr<const StepListener>> running_;
+  std::vector<ColliderRecord*> queryHits_;  // a query's working list (reused: queries allocate nothing)
   int runDepth_ = 0;
   ListenerId nextListener_ = 0;
   int substeps_ = 2;

@@ -37,6 +37,14 @@ TweenData* Pool::Find(const Tween& handle) { return Find(handle.slot_, handle.ge
 
 Tween Pool::Handle(std::uint32_t slot) const { return Tween(self, slot, slots[slot]->generation); }
 
+// A slot back to a fresh tween's state, keeping its sequence list's storage for the next user.
+void Pool::Reset(TweenData& d) {
+  std::vector<SequenceItem> items = std::move(d.items);
+  items.clear();
+  d = TweenData{};
+  d.items = std::move(items);
+}
+
 std::uint32_t Pool::Allocate(Kind kind) {
   std::uint32_t slot;
   if (!freeSlots.empty()) {
@@ -45,10 +53,11 @@ std::uint32_t Pool::Allocate(Kind kind) {
   } else {
     slot = static_cast<std::uint32_t>(slots.size());
     slots.push_back(std::make_unique<TweenData>());
+    freeSlots.reserve(slots.capacity());  // every slot can be free at once: Free never grows it
   }
   TweenData& d = *slots[slot];
   const std::uint32_t generation = d.generation;
-  d = TweenData{};
+  Reset(d);
   d.generation = generation;
   d.inUse = true;
   d.active = true;
@@ -59,7 +68,7 @@ std::uint32_t Pool::Allocate(Kind kind) {
 void Pool::Free(std::uint32_t slot) {
   TweenData& d = *slots[slot];
   const std::uint32_t generation = d.generation + 1;
-  d = TweenData{};
+  Reset(d);
   d.generation = generation == 0 ? 1 : generation;
   freeSlots.push_back(slot);
 }

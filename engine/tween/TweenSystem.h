@@ -102,6 +102,7 @@ struct Pool {
   Tween Handle(std::uint32_t slot) const;
   std::uint32_t Allocate(Kind kind);
   void Free(std::uint32_t slot);
+  static void Reset(TweenData& d);
 };
 
 class TweenSystem final : public Subsystem {

@@ -229,14 +229,14 @@ namespace {
 Font& Fallback(const char* contentPath) {
   static std::unordered_map<std::string, std::string> failedAt;  // path → content root it failed under
   static std::unordered_map<std::string, std::unique_ptr<Font>> empty;
-  const std::string root = content::ContentRoot().string();
-  auto failed = failedAt.find(contentPath);
-  if (failed == failedAt.end() || failed->second != root) {
+  // Asked for by every text each frame: the lookups allocate nothing while the font loads.
+  auto failed = failedAt.empty() ? failedAt.end() : failedAt.find(contentPath);
+  if (failed == failedAt.end() || failed->second != content::ContentRoot().native()) {
     try {
       return content::LoadAsset<Font>(contentPath);
     } catch (const content::ContentError& e) {
       log::error("{}", e.what());
-      failedAt[contentPath] = root;
+      failedAt[contentPath] = content::ContentRoot().native();
     }
   }
   auto& f = empty[contentPath];

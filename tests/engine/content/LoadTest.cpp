@@ -7,6 +7,7 @@
 #include "engine/content/Registry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "tests/support/TempContentFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,30 @@ TEST_F(ContentTest, AssetsAreLoadedOnceAndShared) {
   ASSERT_TRUE(first->other);
   EXPECT_EQ(first->other->level, 3);
   EXPECT_EQ(DumpFields(*first), Json::parse(R"({"speed": 50, "label": "main", "other": {"asset": "configs/Other.json"}})"));
+}
+
+// Assets are kept by the path as asked for too: another spelling of the same file, a cleared cache
+// and another content root still reach the right asset.
+TEST_F(ContentTest, AssetsAskedForByAnySpellingUntilTheCachesOrRootChange) {
+  test::TestConfig& main = LoadAsset<test::TestConfig>("configs/Main.json");
+  EXPECT_EQ(&LoadAsset<test::TestConfig>("configs/Main.json"), &main);
+  EXPECT_EQ(&LoadAsset<test::TestConfig>("configs/./Main.json"), &main);
+  EXPECT_EQ(&LoadAsset<test::TestConfig>("configs/../configs/Main.json"), &main);
+  EXPECT_EQ(main.loads, 1);
+  EXPECT_THROW(LoadAsset("../Main.json"), ContentError);
+  EXPECT_THROW(LoadAsset("../Main.json"), ContentError);  // a refused path is not kept
+
+  ResetContentCaches();
+  test::TestConfig& reloaded = LoadAsset<test::TestConfig>("configs/./Main.json");
+  EXPECT_EQ(reloaded.loads, 1);
+  EXPECT_EQ(&LoadAsset<test::TestConfig>("configs/Main.json"), &reloaded);
+
+  // Another root: the same path names another file.
+  engine::testing::TempContentFolder other("heli-asked-assets");
+  other.Write("configs/Main.json", R"({ "type": "test::TestConfig", "fields": { "label": "other" } })");
+  EXPECT_EQ(LoadAsset<test::TestConfig>("configs/Main.json").label, "other");
+  SetContentRoot(test::DataDir());
+  EXPECT_EQ(LoadAsset<test::TestConfig>("configs/Main.json").label, "main");
 }
 
 TEST_F(ContentTest, LoadAwakensInHierarchyOrderAfterEveryReference) {

@@ -196,6 +196,12 @@ TEST_F(QueryTest, OverlapSphereAndColliderRaycast) {
   EXPECT_EQ(found[0], zone);
   EXPECT_EQ(found[1], wall);
   EXPECT_TRUE(Physics::OverlapSphere(Vector3(0, 0, 4.5f), 1.2f, Physics::AllLayers, QueryTriggerInteraction::Ignore).size() == 1);
+  // Into a kept list: the same colliders, whatever the list held before; nothing for a bad sphere.
+  std::vector<Collider*> kept{head, head, head};
+  Physics::OverlapSphere(Vector3(0, 0, 4.5f), 1.2f, kept);
+  EXPECT_EQ(kept, found);
+  Physics::OverlapSphere(Vector3(0, 0, 4.5f), 0.f, kept);
+  EXPECT_TRUE(kept.empty());
   RaycastHit hit;
   // A collider's own ray sees nothing else.
   ASSERT_TRUE(head->Raycast(Ray(Vector3(0.f), Vector3(0, 0, 1)), hit, 100.f));
