@@ -40,11 +40,11 @@ bool RenderScale::Report(double seconds) {
     // The pixels' share of the cost scales with the area: aim under the budget in one move.
     const double fit = static_cast<double>(value_) * std::sqrt(budget_ * kAim / median);
     next = std::min(value_ - kStep, static_cast<float>(fit));
-    next = std::max(kMinRenderScale, std::floor(next / kStep + 1e-4f) * kStep);
+    next = std::max(lowest_, std::floor(next / kStep + 1e-4f) * kStep);
   } else if (median < budget_ * kLow) {
     next = value_ + kStep;
   }
-  next = std::clamp(next, kMinRenderScale, kMaxRenderScale);
+  next = std::clamp(next, lowest_, kMaxRenderScale);
   if (std::abs(next - value_) < 1e-4f) return false;
   value_ = next;
   return true;

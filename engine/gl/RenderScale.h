@@ -34,6 +34,10 @@ class RenderScale {
   bool pinned() const { return pinned_; }
   // Sets the current scale without pinning it (an auto scale goes on adapting from here).
   void Set(float scale);
+  // The lowest the frame times may take the scale (kMinRenderScale unless set, at least kStep): a
+  // page at device pixel ratio 3 lets it go to half a CSS pixel, a sixth of the device's.
+  void SetLowest(float lowest) { lowest_ = lowest > kStep ? (lowest < kMaxRenderScale ? lowest : kMaxRenderScale) : kStep; }
+  float lowest() const { return lowest_; }
   float value() const { return value_; }
 
   // The seconds a frame may take (1/60 for 60 frames per second).
@@ -48,6 +52,7 @@ class RenderScale {
  private:
   float value_ = 1.f;
   bool pinned_ = false;
+  float lowest_ = kMinRenderScale;
   double budget_ = 1.0 / 60.0;
   std::array<double, kWindow> samples_{};
   int count_ = 0;

@@ -111,6 +111,21 @@ TEST(RenderScaleTest, PinnedHoldsAndValuesAreClampedToSteps) {
   EXPECT_FALSE(scale.Report(std::nan(""))) << "a bad measurement is not a frame";
 }
 
+// A page at a high device pixel ratio lets slow frames take the scale below kMinRenderScale, to
+// its floor and no further; fast frames bring it back up.
+TEST(RenderScaleTest, ALowerFloorIsReachedAndHeld) {
+  gl::RenderScale scale;
+  scale.SetLowest(1.f / 6.f);
+  for (int i = 0; i < 10 * gl::RenderScale::kWindow; ++i) scale.Report(1.0);
+  EXPECT_GE(scale.value(), 1.f / 6.f - 1e-4f);
+  EXPECT_LT(scale.value(), gl::kMinRenderScale);
+  const float low = scale.value();
+  for (int i = 0; i < gl::RenderScale::kWindow; ++i) scale.Report(0.001);
+  EXPECT_NEAR(scale.value(), low + gl::RenderScale::kStep, 1e-4f);
+  scale.SetLowest(0.f);
+  EXPECT_FLOAT_EQ(scale.lowest(), gl::RenderScale::kStep) << "never down to nothing";
+}
+
 constexpr int kSize = 96;
 const Color kBackground{0.1f, 0.1f, 0.1f, 1.f};
 
