@@ -1,10 +1,31 @@
-# Shared target settings: warnings everywhere, the repository root as include root.
-function(heli_defaults target)
+# Warnings, and the sanitizer build's optimisation: the code under test at -O1, where ASan runs
+# about twice as fast as at -O0 (the test executables' own files stay at -O0, which compiles in
+# half the time). GCC's maybe-uninitialized, which needs optimisation and so never ran in this build
+# at -O0, misfires inside libstdc++ (std::regex's std::function) under ASan at -O1: left off there.
+# `kind` is "test" for test executables.
+function(heli_warnings target kind)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
   if(HELI_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  if(HELI_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT kind STREQUAL "test")
+    target_compile_options(${target} PRIVATE -O1 -Wno-maybe-uninitialized)
+  endif()
+endfunction()
+
+# Shared target settings: warnings everywhere, the repository root as include root, and the
+# precompiled headers (cmake/HeliPch.cmake): the tests' for test_* targets, the libraries' for the rest.
+function(heli_defaults target)
+  if(target MATCHES "^test_")
+    set(kind test)
+  else()
+    set(kind lib)
+  endif()
+  heli_warnings(${target} ${kind})
   target_compile_definitions(${target} PUBLIC GLM_ENABLE_EXPERIMENTAL HELI_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(TARGET heli_pch_${kind})
+    target_precompile_headers(${target} REUSE_FROM heli_pch_${kind})
+  endif()
 endfunction()
 
 # One static library per layer folder: every .cpp in the folder is a source. A folder with headers
