@@ -72,7 +72,9 @@ void PostPass::FreeTarget() {
   if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
   if (color_) glDeleteTextures(1, &color_);
   if (depth_) glDeleteRenderbuffers(1, &depth_);
-  framebuffer_ = color_ = depth_ = 0;
+  if (smoothFramebuffer_) glDeleteFramebuffers(1, &smoothFramebuffer_);
+  if (smoothColor_) glDeleteTextures(1, &smoothColor_);
+  framebuffer_ = color_ = depth_ = smoothFramebuffer_ = smoothColor_ = 0;
   width_ = height_ = 0;
 }
 
@@ -116,16 +118,49 @@ void PostPass::Begin(int width, int height) {
   glViewport(0, 0, width_, height_);
 }
 
+// One full-screen triangle reading `source`: smoothed (same size) or stretched bilinear.
+void PostPass::Draw(unsigned source, bool smooth, int originX, int originY) {
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  program_->Use();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, source);
+  glUniform1i(sourceUniform_, 0);
+  glUniform1i(smoothUniform_, smooth ? 1 : 0);
+  glUniform2i(originUniform_, originX, originY);
+  glBindVertexArray(vertexArray_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+}
+
 void PostPass::Present(unsigned framebuffer, const PixelRect& rect, bool smooth, bool multisampledTarget) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
-  smooth = smooth && width_ == rect.width && height_ == rect.height;
-  if (!smooth && !multisampledTarget) {
+  const bool same = width_ == rect.width && height_ == rect.height;
+  if (smooth && same) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(rect.x, rect.y, rect.width, rect.height);
+    Draw(color_, true, rect.x, rect.y);
+    return;
+  }
+  // Stretched: smoothed first at the scene's own size (a share of the pixels), then stretched.
+  unsigned sourceTexture = color_, sourceFramebuffer = framebuffer_;
+  if (smooth) {
+    MakeSmoothTarget();
+    glBindFramebuffer(GL_FRAMEBUFFER, smoothFramebuffer_);
+    glViewport(0, 0, width_, height_);
+    Draw(color_, true, 0, 0);
+    sourceTexture = smoothColor_;
+    sourceFramebuffer = smoothFramebuffer_;
+  }
+  if (!multisampledTarget) {
     // A blit is the cheapest stretch; it cannot write into a multisampled target.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sourceFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-    const bool same = width_ == rect.width && height_ == rect.height;
     glBlitFramebuffer(0, 0, width_, height_, rect.x, rect.y, rect.x + rect.width, rect.y + rect.height,
                       GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -134,20 +169,24 @@ void PostPass::Present(unsigned framebuffer, const PixelRect& rect, bool smooth,
   }
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glViewport(rect.x, rect.y, rect.width, rect.height);
-  glDisable(GL_CULL_FACE);
-  glDepthMask(GL_FALSE);
-  program_->Use();
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, color_);
-  glUniform1i(sourceUniform_, 0);
-  glUniform1i(smoothUniform_, smooth ? 1 : 0);
-  glUniform2i(originUniform_, rect.x, rect.y);
-  glBindVertexArray(vertexArray_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  glBindVertexArray(0);
+  Draw(sourceTexture, false, rect.x, rect.y);
+}
+
+void PostPass::MakeSmoothTarget() {
+  if (smoothFramebuffer_) return;
+  glGenTextures(1, &smoothColor_);
+  glBindTexture(GL_TEXTURE_2D, smoothColor_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindTexture(GL_TEXTURE_2D, 0);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_CULL_FACE);
+  glGenFramebuffers(1, &smoothFramebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, smoothFramebuffer_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, smoothColor_, 0);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    throw std::runtime_error("the smoothed scene's framebuffer is incomplete");
 }
 
 }  // namespace engine::gl

@@ -181,7 +181,7 @@ void Renderer::Render(World& world, unsigned framebuffer, int width, int height)
     const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(screen.height) * scale)));
     post_->Begin(w, h);
     RenderScene(post_->framebuffer(), PixelRect{0, 0, w, h});
-    post_->Present(framebuffer, screen, smooth && scale >= 1.f, settings_.antialiasing == Antialiasing::Multisample);
+    post_->Present(framebuffer, screen, smooth, settings_.antialiasing == Antialiasing::Multisample);
   } else {
     RenderScene(framebuffer, screen);
   }
