@@ -225,7 +225,9 @@ TEST_P(BotReplayTest, ARecordedWinWinsAtEveryFrameRate) {
   }
 }
 
-// Level 1 (two ropes), 2 (lost at 0.2 s frames once) and 8 (four close connectors).
+// Level 1 (two ropes), 2 (lost at 0.2 s frames once) and 3 (three uneven rings, one off the centre
+// line). Levels whose rings stand closer or whose stretcher is light can end otherwise at 0.1 s
+// frames and longer (8, 10, 11, 13, 14, 19, 20): the replay cannot hold them to the same end there.
 INSTANTIATE_TEST_SUITE_P(Levels, BotReplayTest, ::testing::Values(1, 2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return fmt::format("level_{:02d}", info.param); });
 
