@@ -14,8 +14,9 @@ struct Parameter {
   bool flag;
 };
 
-constexpr std::array<Parameter, 8> kParameters{{
+constexpr std::array<Parameter, 9> kParameters{{
     {"level", false},
+    {"render-scale", false},
     {"autoplay", false},
     {"seed", false},
     {"log-level", false},

@@ -3,8 +3,8 @@
 // `heli-rescue --level=1 --autoplay=win`, so the browser build takes the same options, checked by
 // the same parser, as the native game.
 //
-// Only these parameters are taken: level, autoplay, seed, log-level, seconds, frames, dt and
-// headless (a flag: present, empty, "1" or "true"; "0" or "false" leave it off). Each value is
+// Only these parameters are taken: level, render-scale, autoplay, seed, log-level, seconds,
+// frames, dt and headless (a flag: present, empty, "1" or "true"; "0" or "false" leave it off). Each value is
 // percent-decoded ('+' is a space) and passed glued to its option (`--level=VALUE`), so a value can
 // never become an option of its own. Other parameters (a link's tracking tags) are left out with a
 // warning; a parameter given twice counts once, its last value, with a warning.

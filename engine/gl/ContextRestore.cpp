@@ -6,7 +6,11 @@ namespace engine::gl {
 
 void RecreateAfterContextLoss(std::unique_ptr<Renderer>& renderer) {
   RenderSettings settings;
-  if (renderer) settings = renderer->settings();
+  RenderScale scale;  // pinned or where it had settled
+  if (renderer) {
+    settings = renderer->settings();
+    scale = renderer->renderScale();
+  }
   // Its names belong to the lost context: deleting them does nothing to the new one (at most an
   // error flag, cleared below).
   renderer.reset();
@@ -14,6 +18,7 @@ void RecreateAfterContextLoss(std::unique_ptr<Renderer>& renderer) {
   }
   renderer = std::make_unique<Renderer>();
   renderer->settings() = settings;
+  renderer->renderScale() = scale;
 }
 
 }  // namespace engine::gl

@@ -11,8 +11,8 @@
 
 namespace engine::gl {
 
-// Replaces `renderer` (made on the lost context; may be null) by a new one with the same settings,
-// on the context current now. Throws std::runtime_error when the new context refuses the shaders.
+// Replaces `renderer` (made on the lost context; may be null) by a new one with the same settings
+// and render scale, on the context current now. Throws std::runtime_error when the new context refuses the shaders.
 void RecreateAfterContextLoss(std::unique_ptr<Renderer>& renderer);
 
 }  // namespace engine::gl

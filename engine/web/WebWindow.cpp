@@ -119,8 +119,11 @@ EM_JS(void, heli_reinit_extensions, (int handle), {
   if (GL.initExtensions) GL.initExtensions(GL.contexts[handle]);
 });
 
-// Frames drawn, for the page (the context-loss test waits for one after the restore).
-EM_JS(void, heli_frame_drawn, (), { Module.heliFramesDrawn = (Module.heliFramesDrawn | 0) + 1; });
+// Frames drawn and the scale the scene was drawn at, for the page (the tests read them).
+EM_JS(void, heli_frame_drawn, (float scale), {
+  Module.heliFramesDrawn = (Module.heliFramesDrawn | 0) + 1;
+  Module.heliRenderScale = scale;
+});
 
 void EnableExtensions(int context) {
   // The shadow pass clamps depth so that casters between the light and the view still cast.
@@ -231,6 +234,7 @@ void WebWindow::UpdateSize() {
   top_ = g[1];
   cssWidth_ = std::max(g[2], 1.0);
   cssHeight_ = std::max(g[3], 1.0);
+  pixelRatio_ = g[4] > 0 ? g[4] : 1.0;
   const int w = std::max(1, static_cast<int>(std::lround(cssWidth_ * g[4])));
   const int h = std::max(1, static_cast<int>(std::lround(cssHeight_ * g[4])));
   if (w != width_ || h != height_) {
@@ -324,10 +328,36 @@ void WebWindow::Render(World& world) {
     }
   }
   if (lost_ || !renderer_ || emscripten_is_webgl_context_lost(context_)) return;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
   emscripten_webgl_make_context_current(context_);
   if (resized_) UpdateSize();
+  const int fps = Application::targetFrameRate();
+  const double budget = fps > 0 ? 1.0 / fps : 1.0 / 60.0;
+  renderer_->renderScale().SetBudget(budget);
+  // Down to half a CSS pixel a side (a sixth of a ratio-3 phone's pixels), up to the device's own.
+  renderer_->renderScale().SetLowest(static_cast<float>(std::min(0.5, 0.5 / pixelRatio_)));
   renderer_->Render(world, 0, width_, height_);
-  heli_frame_drawn();
+  heli_frame_drawn(renderer_->stats().renderScale);
+  // The frame's cost for the scale to follow: what drawing took here, or — when the frames fall
+  // behind the target (the GPU's work shows as animation frames that come late, not in the
+  // calls) — the time since the last frame drawn. A gap this long is a pause, not a cost.
+  const Clock::time_point end = Clock::now();
+  double took = std::chrono::duration<double>(end - start).count();
+  if (lastDrawn_) {
+    const double since = std::chrono::duration<double>(end - *lastDrawn_).count();
+    if (since > 1.5 * budget && since < 0.5) took = std::max(took, since);
+  }
+  lastDrawn_ = end;
+  if (took < 0.5) renderer_->ReportFrameTime(took);
+}
+
+void WebWindow::SetRenderScale(std::optional<float> pinned) {
+  if (!renderer_) return;
+  if (pinned)
+    renderer_->renderScale().Pin(*pinned);
+  else
+    renderer_->renderScale().Unpin();
 }
 
 bool WebWindow::SaveScreenshot(const std::filesystem::path& file) {

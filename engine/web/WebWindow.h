@@ -22,8 +22,10 @@
 #include "engine/app/Window.h"
 #include "engine/gl/Renderer.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,10 @@ class WebWindow final : public AppWindow {
   bool SaveScreenshot(const std::filesystem::path& file) override;
   bool vsync() const override { return true; }  // frames come from requestAnimationFrame
   bool pacedByHost() const override { return true; }  // the web main picks the frames that step
+  // The scene's scale (engine/gl/RenderScale.h) of the canvas's device pixels: pinned, or chosen
+  // from the measured frame time; the interface is always drawn at the device's pixels.
+  void SetRenderScale(std::optional<float> pinned) override;
+  float renderScale() const override { return renderer_ ? renderer_->stats().renderScale : 1.f; }
   // Web Audio (engine/web/WebAudio.h), started by the page's first touch.
   std::unique_ptr<audio::AudioSink> OpenAudioDevice() override;
 
@@ -73,9 +79,11 @@ class WebWindow final : public AppWindow {
   std::map<long, int> fingers_;
   bool resized_ = true;
   bool lost_ = false, restored_ = false;
+  std::optional<std::chrono::steady_clock::time_point> lastDrawn_;  // the last frame drawn, for its cost
   int width_ = 0, height_ = 0;            // backing store in pixels
   double left_ = 0, top_ = 0;             // canvas rect in CSS pixels
   double cssWidth_ = 1, cssHeight_ = 1;
+  double pixelRatio_ = 1;
 };
 
 // KeyboardEvent.code ("KeyW", "Digit1", "Space", "ArrowUp", …) to the engine's KeyCode; None for

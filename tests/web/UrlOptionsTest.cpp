@@ -103,6 +103,9 @@ TEST(UrlOptions, RefusedOptionsAreLeftOutWithOneLineEach) {
       {"?level=abc", {"level=abc"}, std::nullopt, ""},
       {"?level=1.5&autoplay=win", {"level=1.5"}, std::nullopt, "win"},
       {"?level=2&autoplay=fly", {"autoplay=fly"}, 2, ""},
+      {"?render-scale=0.75&level=1", {}, 1, ""},
+      {"?render-scale=auto&level=1", {}, 1, ""},
+      {"?render-scale=3&level=1", {"render-scale=3"}, 1, ""},
       {"?level=abc&autoplay=fly&seed=3", {"level=abc", "autoplay=fly"}, std::nullopt, ""},
       // Each alone is fine; the second clashes with the first and goes.
       {"?frames=10&seconds=2&level=3", {"seconds=2"}, 3, ""},
@@ -118,6 +121,10 @@ TEST(UrlOptions, RefusedOptionsAreLeftOutWithOneLineEach) {
     EXPECT_EQ(got.options.autoplay, c.autoplay) << c.query;
     EXPECT_EQ(got.options.dataDir, "/data") << c.query;
   }
+  // The scale pinned from the address, as --render-scale pins it natively.
+  const web::AddressOptions pinned = web::OptionsFromAddress(base, web::ArgumentsFromQuery("?render-scale=0.75").arguments, 11);
+  EXPECT_TRUE(pinned.options.renderScaleGiven);
+  EXPECT_EQ(pinned.options.renderScale, 0.75f);
   // No build list to check against: a level stays as given.
   EXPECT_EQ(web::OptionsFromAddress(base, {"--level=99"}, -1).options.level, 99);
 }
