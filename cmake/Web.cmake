@@ -10,7 +10,7 @@ set(HELI_BENCH OFF CACHE BOOL "" FORCE)
 # Exceptions carry content errors and stale references in this engine: the browser build catches
 # them, with WebAssembly's own exception handling (no JavaScript trampoline around every call that
 # may throw) unless HELI_WEB_WASM_EXCEPTIONS is off.
-option(HELI_WEB_WASM_EXCEPTIONS "Native WebAssembly exceptions in the browser build (else JavaScript ones)" OFF)
+option(HELI_WEB_WASM_EXCEPTIONS "Native WebAssembly exceptions in the browser build (else JavaScript ones)" ON)
 if(HELI_WEB_WASM_EXCEPTIONS)
   add_compile_options(-fwasm-exceptions)
   add_link_options(-fwasm-exceptions)
@@ -20,8 +20,8 @@ else()
 endif()
 # Speed: 128-bit SIMD (the compiler vectorises the game's and the libraries' loops; Bullet is built
 # with it too, scripts/web-setup.sh) and link-time optimisation across the game's layers.
-option(HELI_WEB_SIMD "WebAssembly SIMD in the browser build" OFF)
-option(HELI_WEB_LTO "Link-time optimisation of the browser build" OFF)
+option(HELI_WEB_SIMD "WebAssembly SIMD in the browser build" ON)
+option(HELI_WEB_LTO "Link-time optimisation of the browser build" ON)
 if(HELI_WEB_SIMD)
   add_compile_options(-msimd128)
   add_link_options(-msimd128)
@@ -59,7 +59,7 @@ heli_web_imported(PkgConfig::PNG INCLUDES "${_inc}" LIBS "${_lib}/libpng16.a;${_
 # without the SDL and EGL contexts, the desktop window and the offscreen view. engine_web is the
 # browser's window and platform in their place (engine/web).
 function(heli_web_engine_libraries)
-  set(gl_sources Renderer MeshCache Shaders ShadowPass UiPass Screenshot ContextRestore)
+  set(gl_sources Renderer MeshCache Shaders ShadowPass UiPass PostPass RenderScale Screenshot ContextRestore)
   list(TRANSFORM gl_sources PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/gl/")
   list(TRANSFORM gl_sources APPEND ".cpp")
   add_library(engine_gl STATIC ${gl_sources})

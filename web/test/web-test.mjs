@@ -49,15 +49,17 @@ async function test(name, body) {
   }
 }
 
-// Share of pixels of each kind in an RGBA screenshot, and how many distinct colours it has.
+// Share of pixels of each kind in an RGBA screenshot, and how many distinct colours it has. The
+// ground is what the lower half shows that is neither sky nor black (a field, a roof, a deck).
 function describe(shot) {
   let sky = 0, ground = 0, light = 0;
   const colours = new Set();
   const n = shot.width * shot.height;
   for (let i = 0; i < n; ++i) {
     const r = shot.rgba[4 * i], g = shot.rgba[4 * i + 1], b = shot.rgba[4 * i + 2];
-    if (b > r + 40 && b > g) ++sky;
-    if (g > r + 20 && g > b + 20) ++ground;
+    const isSky = b > r + 40 && b > g;
+    if (isSky) ++sky;
+    if (i >= n / 2 && !isSky && r + g + b > 60) ++ground;
     if (r > 235 && g > 235 && b > 235) ++light;
     if (i % 7 === 0) colours.add((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
   }
@@ -219,6 +221,17 @@ try {
     const d = describe(await browser.screenshot());
     check(d.sky > 0.05 && d.ground > 0.05 && d.colours > 200,
       `after the restore: sky ${(100 * d.sky).toFixed(1)}%, ground ${(100 * d.ground).toFixed(1)}%, ${d.colours} colours`);
+  });
+
+  await test('render scale: pinned from the address, the scene drawn at half the pixels, the interface sharp', async () => {
+    await browser.open(server.url + '?level=1&render-scale=0.5');
+    await browser.waitForLine(/web: first frame drawn/, kBoot, errors);
+    await browser.waitFor('Module.heliFramesDrawn > 30', 20000);
+    const scale = await browser.evaluate('Module.heliRenderScale');
+    check(scale === 0.5, `the scene was drawn at ${scale} of the canvas's pixels`);
+    const d = describe(await browser.screenshot());
+    // The start menu's white text is drawn at full size over the scaled scene.
+    check(d.sky > 0.05 && d.ground > 0.05 && d.light > 0.002, `sky ${(100 * d.sky).toFixed(1)}%, ground ${(100 * d.ground).toFixed(1)}%, white text ${(100 * d.light).toFixed(2)}%`);
   });
 
   await test('pacing: the game keeps 60 steps a second on displays of 60, 90, 120 and 144 Hz', async () => {
