@@ -6,9 +6,12 @@
 #include "engine/render/MeshRenderer.h"
 #include "framework/ads/HapticHandler.h"
 #include "framework/signals/SignalBus.h"
+#include "game/levels/LevelInfo.h"
 #include "game/rope/RopeHead.h"
+#include "game/stretcher/CharacterHandler.h"
 #include "game/stretcher/Stretcher.h"
 #include "game/system/LevelSignals.h"
+#include "game/system/SystemConfigs.h"
 #include "game/ui/OnClickFlyButton.h"
 
 #include <algorithm>
@@ -44,10 +47,16 @@ void ActionFeedback::OnSyncStart() {
     go.SetActive(false);
     _puffs[static_cast<std::size_t>(i)] = engine::Ref<engine::GameObject>(&go);
   }
+  for (General::CharacterHandler* c : world.FindObjectsOfType<General::CharacterHandler>())
+    for (engine::Rigidbody* b : c->gameObject().GetComponentsInChildren<engine::Rigidbody>()) _load.emplace_back(b);
+  for (Levels::Cargo* c : world.FindObjectsOfType<Levels::Cargo>())
+    if (auto* b = c->gameObject().GetComponent<engine::Rigidbody>()) _load.emplace_back(b);
+  MakeBalanceMarker();
   if (!SignalBus) return;
   SignalBus->Sub<OnClickFlyButton>(this, [this](OnClickFlyButton) {
     if (_flying) return;
     _flying = true;
+    if (_marker) _marker->SetActive(false);
     // The heads left free blink, so the player sees what will go wrong.
     for (const auto& ref : _heads) {
       Rope::RopeHead* h = ref.get();
@@ -63,6 +72,42 @@ void ActionFeedback::OnSyncStart() {
   SignalBus->Sub<FinishSignal>(this, [](FinishSignal s) {
     if (!s.IsWin) HapticHandler::SmallHaptic();  // a loss is felt as well as seen
   });
+}
+
+void ActionFeedback::MakeBalanceMarker() {
+  if (!_stretcher) return;
+  engine::World& world = engine::World::current();
+  engine::GameObject& marker = world.CreateGameObject("BalanceMarker");
+  auto part = [&](const char* name, engine::Vector3 at, engine::Vector3 euler, engine::Vector3 scale, engine::Color color) {
+    engine::GameObject& go = world.CreateGameObject(name, &marker.transform());
+    go.transform().SetLocalPosition(at);
+    go.transform().SetLocalEulerAngles(euler);
+    go.transform().SetLocalScale(scale);
+    go.AddComponent<engine::MeshFilter>().SetMesh(engine::PrimitiveType::Cube);
+    auto& r = go.AddComponent<engine::MeshRenderer>();
+    r.SetCastShadows(false);
+    r.material().SetColor(color);
+  };
+  part("Pin", engine::Vector3(0, -0.3f, 0), engine::Vector3(0.f), engine::Vector3(0.035f, 0.6f, 0.035f),
+       engine::Color(0.1f, 0.1f, 0.12f, 1.f));
+  part("Diamond", engine::Vector3(0, 0.08f, 0), engine::Vector3(45.f, 0, 0), engine::Vector3(0.06f, 0.2f, 0.2f),
+       engine::Color(1.f, 0.86f, 0.1f, 1.f));
+  _marker = engine::Ref<engine::GameObject>(&marker);
+}
+
+engine::Vector3 ActionFeedback::BalancePoint() const {
+  const Stretcher::Stretcher* st = _stretcher.get();
+  if (!st) return engine::Vector3(0.f);
+  // The stretcher at the mass it flies with.
+  const float stretcherMass = std::max(System::GeneralOf(*this).RigidbodyMass, 0.f);
+  engine::Vector3 sum = st->transform().position() * stretcherMass;
+  float mass = stretcherMass;
+  for (const auto& ref : _load)
+    if (const engine::Rigidbody* b = ref.get()) {
+      sum += b->transform().position() * b->mass();
+      mass += b->mass();
+    }
+  return mass > 0.f ? sum / mass : st->transform().position();
 }
 
 void ActionFeedback::Puff() {
@@ -85,6 +130,11 @@ void ActionFeedback::Puff() {
 
 void ActionFeedback::LateUpdate() {
   const float now = engine::Time::time();
+  if (!_flying && _marker && _stretcher) {
+    const engine::Vector3 p = BalancePoint();
+    const float top = _stretcher->transform().position().y + 1.15f;
+    if (std::isfinite(p.x) && std::isfinite(p.z)) _marker->transform().SetPosition(engine::Vector3(p.x, top, p.z));
+  }
   if (Stretcher::Stretcher* st = _stretcher.get()) {
     const float remaining = st->pushRemaining();
     if (remaining > _lastPush + 1e-4f) {
