@@ -4,8 +4,10 @@
 # every other target reuses one of the two (heli_defaults), so the flags of all targets must agree,
 # which heli_defaults and the global options see to. Only headers from outside the project go in,
 # so that a project header's change still rebuilds only what includes it.
+# GCC only: it falls back to the header's text where a PCH does not fit, where clang stops with an
+# error on any command-line macro that differs (a clang build, HELI_FUZZ, goes without).
 option(HELI_PCH "Precompiled headers of the standard and outside libraries" ON)
-if(NOT HELI_PCH OR EMSCRIPTEN)
+if(NOT HELI_PCH OR EMSCRIPTEN OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   return()
 endif()
 
