@@ -55,7 +55,7 @@ struct LevelVerdict {
 };
 LevelVerdict Judge(int level, std::vector<StrategyResult> results);
 
-// The `--strategies` command: returns the process's exit code.
+// The `--strategies` command (StrategiesCommand.cpp): returns the process's exit code.
 int RunStrategies(const engine::AppOptions& options, const char* argv0);
 
 }  // namespace Project::Scripts::Bot
