@@ -196,7 +196,7 @@ struct RenderCodec {
       return;
     }
     if (!s->is_number() || s->get<double>() < 0.5 || s->get<double>() > 1.0)
-      ctx.FailExpected(*s, "\"auto\" or a number from 0.5 to 1");
+      ctx.Fail(*s, fmt::format("expected \"auto\" or a number from 0.5 to 1, got {}", s->dump()));
     scale = s->get<float>();
   }
   static Json Write(const std::optional<float>& scale) {

@@ -1,4 +1,4 @@
-// --screen and --safe-area on the command line.
+// --screen, --safe-area and --render-scale on the command line.
 #include "engine/app/Options.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +42,26 @@ TEST(ScreenOptions, AGivenScreenIsMarkedSoThatAWindowOpensAtIt) {
   EXPECT_TRUE(o.screenGiven);
   EXPECT_EQ(o.screenWidth, 1920);
   EXPECT_EQ(o.screenHeight, 1080);
+}
+
+TEST(ScreenOptions, RenderScaleIsANumberFromHalfToOneOrAuto) {
+  AppOptions none;
+  ASSERT_EQ(Parse({"--headless"}, none).kind, ParseResult::Kind::Run);
+  EXPECT_FALSE(none.renderScaleGiven) << "not given: the project's";
+  AppOptions pinned;
+  ASSERT_EQ(Parse({"--render-scale", "0.75"}, pinned).kind, ParseResult::Kind::Run);
+  EXPECT_TRUE(pinned.renderScaleGiven);
+  EXPECT_EQ(pinned.renderScale, 0.75f);
+  AppOptions automatic;
+  ASSERT_EQ(Parse({"--render-scale", "auto"}, automatic).kind, ParseResult::Kind::Run);
+  EXPECT_TRUE(automatic.renderScaleGiven);
+  EXPECT_FALSE(automatic.renderScale.has_value());
+  for (const char* bad : {"0.4", "1.01", "fast", "", "nan"}) {
+    AppOptions o;
+    const ParseResult r = Parse({"--render-scale", bad}, o);
+    EXPECT_EQ(r.exitCode, 2) << bad;
+    EXPECT_NE(r.message.find("--render-scale"), std::string::npos) << bad << ": " << r.message;
+  }
 }
 
 }  // namespace

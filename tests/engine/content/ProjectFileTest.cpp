@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -78,6 +79,40 @@ TEST(ProjectFileTest, PhysicsStepSettingsRead) {
   EXPECT_EQ(s.physicsSubsteps, 3);
   EXPECT_EQ(s.solverIterations, 7);
   EXPECT_FLOAT_EQ(s.gravity.y, engine::ProjectSettings{}.gravity.y);
+}
+
+// "render": { "scale" } pins the window's render scale, or leaves it to the frame time ("auto", or
+// no block); anything else is refused at its value.
+TEST(ProjectFileTest, RenderScaleIsANumberFromHalfToOneOrAuto) {
+  struct Case {
+    const char* text;
+    std::optional<float> scale;
+    const char* error;  // nullptr: read
+  };
+  const Case cases[] = {
+      {"{}", std::nullopt, nullptr},
+      {R"({ "render": { "scale": 0.75 } })", 0.75f, nullptr},
+      {R"({ "render": { "scale": 1 } })", 1.f, nullptr},
+      {R"({ "render": { "scale": "auto" } })", std::nullopt, nullptr},
+      {R"({ "render": {} })", std::nullopt, nullptr},
+      {R"({ "render": { "scale": 0.4 } })", std::nullopt,
+       "content/project.json:1:24: project.render: expected \"auto\" or a number from 0.5 to 1, got 0.4"},
+      {R"({ "render": { "scale": "fast" } })", std::nullopt,
+       "content/project.json:1:24: project.render: expected \"auto\" or a number from 0.5 to 1, got \"fast\""},
+      {R"({ "render": { "scael": 1 } })", std::nullopt, "content/project.json:1:15: project.render: unknown key \"scael\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    engine::testing::TempContentFolder folder("heli-project-file");
+    folder.Write("project.json", c.text);
+    try {
+      const engine::ProjectSettings s = engine::content::LoadProjectSettings();
+      EXPECT_EQ(c.error, nullptr) << "read without an error";
+      EXPECT_EQ(s.renderScale, c.scale);
+    } catch (const engine::content::ContentError& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+  }
 }
 
 }  // namespace
