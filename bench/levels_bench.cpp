@@ -9,10 +9,10 @@
 // Per level and settings, after the run: the game time of the win, simulated seconds per CPU
 // second of the process over the whole level from load to the win (target >= 100 on one core: run
 // it under `taskset -c N`), and, for the project's settings, every heap allocation (malloc and the
-// like, see AllocationCounter.h) per frame of each part of the level the bot goes through (menu,
-// drag, connect, climb, finish). A steady frame is any frame but a part's first two, the level's
-// first (the load) and those in which a rope head was picked up, touched or left a connector, was
-// attached or let go, or the level ended; the target is no allocation in any of them.
+// like, see AllocationCounter.h; the bot's own, made before each frame, left out) per frame of each
+// part of the level the bot goes through (menu, drag, connect, climb, finish). A steady frame is
+// any frame but a part's first two, the level's first (the load) and those in which a rope head
+// was picked up, touched or left a connector, was attached or let go, or the level ended; the target is no allocation in any of them.
 #include "AllocationCounter.h"
 #include "BenchRatio.h"
 #include "engine/app/App.h"
@@ -109,6 +109,27 @@ unsigned long long HeadsState(engine::World& world, std::vector<engine::Ref<Proj
   return s;
 }
 
+// The bot, its own allocations counted apart: they are the player's, not the game's frame.
+class CountedBot final : public engine::AppDriver {
+ public:
+  explicit CountedBot(std::unique_ptr<Project::Scripts::Bot::AutoplayBot> bot) : bot_(std::move(bot)) {}
+  void BeforeFrame(engine::App& app) override {
+    const int traces = bench::g_traces.exchange(0);  // not traced either
+    const long long before = bench::Allocations();
+    bot_->BeforeFrame(app);
+    allocations += bench::Allocations() - before;
+    bench::g_traces.store(traces);
+  }
+  void AtEnd(engine::App& app) override { bot_->AtEnd(app); }
+  bool Finished() const override { return bot_->Finished(); }
+  int ExitCode() const override { return bot_->ExitCode(); }
+  Project::Scripts::Bot::AutoplayBot& bot() { return *bot_; }
+  long long allocations = 0;
+
+ private:
+  std::unique_ptr<Project::Scripts::Bot::AutoplayBot> bot_;
+};
+
 Play PlayLevel(int level, const Settings& settings) {
   const fs::path dir = fs::temp_directory_path() / fmt::format("heli-levels-bench-{}-{}", ::getpid(), level);
   fs::remove_all(dir);
@@ -130,8 +151,10 @@ Play PlayLevel(int level, const Settings& settings) {
   Play f;
   {
     engine::App app(o);
-    auto bot = std::make_unique<Project::Scripts::Bot::AutoplayBot>(Project::Scripts::Bot::AutoplayBot::Goal::Win);
-    auto* botView = bot.get();
+    auto bot = std::make_unique<CountedBot>(
+        std::make_unique<Project::Scripts::Bot::AutoplayBot>(Project::Scripts::Bot::AutoplayBot::Goal::Win));
+    auto* counted = bot.get();
+    auto* botView = &bot->bot();
     app.AddDriver(std::move(bot));
     const double cpu0 = CpuSeconds();
     app.Start();
@@ -156,10 +179,10 @@ Play PlayLevel(int level, const Settings& settings) {
       const bool tracing = g_traceCount > 0 && framesInPart >= 2 && g_tracePart == kParts[part] &&
                            app.world().time().unscaledTime >= g_traceFrom;
       if (tracing) bench::TraceAllocations(g_traceCount);
-      const long long before = bench::Allocations();
+      const long long before = bench::Allocations() - counted->allocations;
       const double frameCpu0 = CpuSeconds();
       app.Step();
-      const long long made = bench::Allocations() - before;
+      const long long made = bench::Allocations() - counted->allocations - before;
       f.parts[part].cpuSeconds += CpuSeconds() - frameCpu0;
       if (tracing) {
         g_traceCount = bench::g_traces.exchange(0);

@@ -137,19 +137,27 @@ void World::Refresh(Behaviour& b) {
 }
 
 void World::HierarchyChanged(GameObject& root) {
-  std::vector<Behaviour*> changed;
+  // The behaviours whose activity changed go on the end of a kept list (no allocation once it has
+  // grown); a change made by one of their callbacks appends and takes back its own part.
+  const size_t from = activityChanged_.size();
+  struct Trim {
+    std::vector<Behaviour*>& list;
+    size_t from;
+    ~Trim() { list.resize(from); }
+  } trim{activityChanged_, from};
   auto recompute = [&](auto& self, GameObject& go) -> void {
     Transform* p = go.transform_->parent_;
     bool now = go.activeSelf_ && (p ? p->gameObject().activeInHierarchy_ : true);
     if (now == go.activeInHierarchy_) return;  // nothing below changes either
     go.activeInHierarchy_ = now;
     for (auto& c : go.components_)
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) changed.push_back(b);
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) activityChanged_.push_back(b);
     for (Transform* child : go.transform_->children_) self(self, child->gameObject());
   };
   recompute(recompute, root);
   // Each Refresh re-reads the real state, so callbacks that change activity again stay consistent.
-  for (Behaviour* b : changed) Refresh(*b);
+  const size_t to = activityChanged_.size();
+  for (size_t i = from; i < to; ++i) Refresh(*activityChanged_[i]);
 }
 
 void World::BeginBatch() {

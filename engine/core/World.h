@@ -190,6 +190,7 @@ class World {
   std::vector<Behaviour*> pendingStart_;  // for the next start pass; Behaviour::startSlot_ indexes it
   std::vector<Behaviour*> batch_;         // waiting for the open batch; Behaviour::batchSlot_ indexes it
   std::vector<size_t> batchMarks_;        // where each outermost batch began in batch_
+  std::vector<Behaviour*> activityChanged_;  // HierarchyChanged's working list (nested calls append)
   int batchDepth_ = 0;
   bool framesDrawn_ = true;
   std::uint64_t refreshes_ = 0;  // calls of Refresh

@@ -176,6 +176,11 @@ namespace {
 void SortByDistance(std::vector<std::pair<float, RaycastHit>>& hits) {
   std::stable_sort(hits.begin(), hits.end(), [](auto& a, auto& b) { return a.second.distance < b.second.distance; });
 }
+// The hit a stable sort by distance puts first (the first of the nearest), without sorting.
+const RaycastHit& Nearest(const std::vector<std::pair<float, RaycastHit>>& hits) {
+  return std::min_element(hits.begin(), hits.end(), [](auto& a, auto& b) { return a.second.distance < b.second.distance; })
+      ->second;
+}
 }  // namespace
 
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
@@ -185,11 +190,11 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
   if (d == Vector3(0.f) || len <= 0.f || !std::isfinite(origin.x + origin.y + origin.z)) return false;
   SyncTransforms();
   PhysicsScene::QueryFilter f{layerMask, HitsTriggers(q), nullptr};
-  std::vector<std::pair<float, RaycastHit>> hits;
+  std::vector<std::pair<float, RaycastHit>>& hits = castHits_;
+  hits.clear();
   for (auto& s : scenes_) s->RayHits(ToBt(origin), ToBt(origin + d * len), f, true, hits);
   if (hits.empty()) return false;
-  SortByDistance(hits);
-  if (hit) *hit = hits.front().second;
+  if (hit) *hit = Nearest(hits);
   return true;
 }
 
@@ -219,11 +224,11 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
   if (d == Vector3(0.f) || len <= 0.f || !(radius > 0.f) || !std::isfinite(origin.x + origin.y + origin.z)) return false;
   SyncTransforms();
   PhysicsScene::QueryFilter f{layerMask, HitsTriggers(q), nullptr};
-  std::vector<std::pair<float, RaycastHit>> hits;
+  std::vector<std::pair<float, RaycastHit>>& hits = castHits_;
+  hits.clear();
   for (auto& s : scenes_) s->SphereHits(ToBt(origin), ToBt(origin + d * len), radius, f, hits);
   if (hits.empty()) return false;
-  SortByDistance(hits);
-  if (hit) *hit = hits.front().second;
+  if (hit) *hit = Nearest(hits);
   return true;
 }
 

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -119,7 +120,9 @@ class PhysicsWorld final : public Subsystem {
   std::vector<Listener> listeners_;
   // The listeners a step runs, taken before the first runs (reused: steps allocate nothing).
   std::vector<std::shared_ptr<const StepListener>> running_;
-  std::vector<ColliderRecord*> queryHits_;  // a query's working list (reused: queries allocate nothing)
+  // The queries' working lists (reused: a query allocates nothing once they have grown).
+  std::vector<ColliderRecord*> queryHits_;
+  std::vector<std::pair<float, RaycastHit>> castHits_;
   int runDepth_ = 0;
   ListenerId nextListener_ = 0;
   int substeps_ = 2;

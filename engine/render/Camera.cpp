@@ -3,6 +3,7 @@
 #include "engine/content/FieldTable.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -37,6 +38,26 @@ struct MainCameraAnswer {
   Camera* camera = nullptr;
   bool valid = false;
 } g_main;
+
+// The first enabled camera on an active object tagged "MainCamera" in a scene, in the order
+// FindObjectsOfType gives (roots in order, each object's components before its children), walked
+// without building lists.
+Camera* FirstInChildren(const GameObject& go) {
+  if (!go.activeInHierarchy()) return nullptr;
+  if (go.CompareTag("MainCamera"))
+    for (const auto& comp : go.components())
+      if (auto* c = dynamic_cast<Camera*>(comp.get()); c && c->enabled()) return c;
+  for (const Transform* child : go.transform().children())
+    if (Camera* c = FirstInChildren(child->gameObject())) return c;
+  return nullptr;
+}
+
+Camera* FirstMainCamera(const Scene& scene) {
+  for (const Transform* root : scene.roots())
+    if (Camera* c = FirstInChildren(root->gameObject())) return c;
+  return nullptr;
+}
+
 }  // namespace
 
 Camera::Camera() { ++g_cameraLifetimes; }
@@ -55,11 +76,8 @@ Camera* Camera::main() {
   if (g_main.valid && g_main.world == key.world && g_main.activeScene == key.activeScene && g_main.edits == key.edits &&
       g_main.tags == key.tags && g_main.lifetimes == key.lifetimes)
     return g_main.camera;
-  for (Camera* c : world->FindObjectsOfType<Camera>())
-    if (c->enabled() && c->gameObject().CompareTag("MainCamera")) {
-      key.camera = c;
-      break;
-    }
+  key.camera = FirstMainCamera(world->activeScene());
+  if (!key.camera) key.camera = FirstMainCamera(world->persistentScene());
   key.valid = true;
   g_main = key;
   return key.camera;

@@ -9,6 +9,7 @@
 #include "framework/di/Markers.h"
 
 #include <limits>
+#include <string>
 
 namespace Template::Scripts::Levels {
 
@@ -24,7 +25,8 @@ const engine::content::FieldTable& SceneProgression::Fields() {
 
 int SceneProgression::CurrentScene() { return PlayerPrefs::GetInt(CurrentSceneKey, 1); }
 int SceneProgression::TotalFinishedScenes() {
-  return PlayerPrefs::GetIntInRange(TotalFinishedScenesKey, 1, 1, std::numeric_limits<int>::max());
+  static const std::string key(TotalFinishedScenesKey);  // made once: the interface asks every frame
+  return PlayerPrefs::GetIntInRange(key, 1, 1, std::numeric_limits<int>::max());
 }
 void SceneProgression::SetCurrentScene(int value) { PlayerPrefs::SetInt(CurrentSceneKey, value); }
 void SceneProgression::SetTotalFinishedScenes(int value) { PlayerPrefs::SetInt(TotalFinishedScenesKey, value); }

@@ -122,7 +122,11 @@ void RopeHead::EndMove() {
 }
 
 Connector* RopeHead::DropTarget() const {
-  std::vector<Connector*> touched = touchedConnectors();
+  // Asked every frame of a drag (the connector markers): the lists are kept, so it allocates nothing.
+  std::vector<Connector*>& touched = _dropCandidates;
+  touched.clear();
+  for (const Touch& t : _touching)
+    if (Connector* c = t.connector.get()) touched.push_back(c);
   OverlappedConnectors(touched);
   if (Connector* remembered = _connector.get();
       remembered && remembered->IsFree() && std::find(touched.begin(), touched.end(), remembered) != touched.end())
@@ -165,7 +169,8 @@ void RopeHead::OverlappedConnectors(std::vector<Connector*>& out) const {
   int mask = 0;
   for (int layer = 0; layer < 32; ++layer)
     if (!engine::Physics::GetIgnoreLayerCollision(go.layer(), layer)) mask |= 1 << layer;
-  for (engine::Collider* other : engine::Physics::OverlapSphere(centre, radius, mask, engine::QueryTriggerInteraction::Collide)) {
+  engine::Physics::OverlapSphere(centre, radius, _overlaps, mask, engine::QueryTriggerInteraction::Collide);
+  for (engine::Collider* other : _overlaps) {
     if (!other->isTrigger()) continue;  // connectors are reached through their trigger volumes
     Connector* c = other->gameObject().GetComponent<Connector>();
     if (c && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);

@@ -108,6 +108,9 @@ class RopeHead : public Template::Scripts::DI::InjectedMono {
   std::vector<engine::Ref<Connector>> _connectors;
   bool _dragged = false;
   engine::Tween _moveTween, _rotateTween;
+  // DropTarget's working lists, kept between calls.
+  mutable std::vector<Connector*> _dropCandidates;
+  mutable std::vector<engine::Collider*> _overlaps;
 };
 
 }  // namespace Project::Scripts::Rope
