@@ -135,8 +135,15 @@ engine::Routine TutorialCursorHandler::ResumeAfterRelease() {
 
 void TutorialCursorHandler::OnShowHoldTutorial(ShowHoldTutorial data) {
   if (data.Enable && _lessonRunning) {
-    _holdPending = true;  // shown once the lesson's last head is on
-    return;
+    if (PendingPair() >= 0) {
+      _holdPending = true;  // shown once the lesson's last head is on
+      return;
+    }
+    // The last pointed head is on now (the helicopter asks as it attaches): the lesson is over and
+    // the prompt shows in the same frame.
+    _lessonRunning = false;
+    StopRoutine(_resume);
+    ShowTapHand(false);
   }
   if (!data.Enable) _holdPending = false;
   if (data.Enable) {

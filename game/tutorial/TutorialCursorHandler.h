@@ -16,7 +16,8 @@
 // the first pair whose head is not attached yet; a press hides it (and stores "Tutorial" = 1 as
 // above), and once the finger lifts the hand comes back for the next pair still due, until every
 // pointed head is attached. While such a lesson runs, the hold prompt waits: it shows when the
-// last pointed head is on, so the player is asked to fly only once the hints are all followed.
+// last pointed head is on (in the frame it attaches), so the player is asked to fly only once the
+// hints are all followed.
 // _hint (optional): one line of text shown and hidden with the tap hand.
 #include "engine/content/FieldTable.h"
 #include "engine/core/GameObject.h"
