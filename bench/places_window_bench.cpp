@@ -7,6 +7,8 @@
 //   xvfb-run -a -s "-screen 0 1080x1920x24" build/<dir>/bench/places_window_bench
 // The levels measured are build indices, HELI_BENCH_LEVELS="1,4,6" (default 1 2 4 6 7 8). To compare
 // scenery against older content in the same run, start it twice with HELI_CONTENT_DIR set to each.
+// Beside the wall time, each benchmark reports the process's CPU time per frame (every thread, so
+// software GL's workers too): on a busy machine that figure stays put where the wall time does not.
 #include "AllocationCounter.h"
 #include "engine/app/App.h"
 #include "engine/content/Content.h"
@@ -42,12 +44,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <sys/resource.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -107,6 +111,13 @@ bool StartClimb(int index) {
   return true;
 }
 
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
 void BM_PlaceClimbFrame(benchmark::State& state) {
   if (!g_window) {
     state.SkipWithError(("no window: " + g_why).c_str());
@@ -126,6 +137,7 @@ void BM_PlaceClimbFrame(benchmark::State& state) {
     g_window->Present();
   }
   const long long before = bench::Allocations();
+  const double cpuBefore = ProcessCpuSeconds();
   for (auto _ : state) {
     g_window->PumpEvents(feed);
     g_world->RunFrame(kDt);
@@ -134,6 +146,8 @@ void BM_PlaceClimbFrame(benchmark::State& state) {
     glFinish();
   }
   const long long allocations = bench::Allocations() - before;
+  state.counters["cpu_ms/frame"] =
+      1e3 * (ProcessCpuSeconds() - cpuBefore) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   g_world.reset();
@@ -168,11 +182,12 @@ int main(int argc, char** argv) {
   request.width = kWidth;
   request.height = kHeight;
   request.resizable = false;
+  request.fitDisplay = false;  // exactly 540×960, not the largest 9:16 the display holds
   request.dataDirGiven = true;
   request.title = "places_window_bench";
   g_window = gl::GameWindow::Open(request, g_why);
-  if (g_window) std::printf("window %dx%d: %s, content %s\n", kWidth, kHeight, gl::VersionString().c_str(),
-                            content::ContentRoot().string().c_str());
+  if (g_window) std::printf("window %dx%d (drawable %dx%d): %s, content %s\n", kWidth, kHeight, Screen::width(),
+                            Screen::height(), gl::VersionString().c_str(), content::ContentRoot().string().c_str());
   for (int level : Levels())
     benchmark::RegisterBenchmark("BM_PlaceClimbFrame", BM_PlaceClimbFrame)
         ->Arg(level)

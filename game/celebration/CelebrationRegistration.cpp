@@ -2,6 +2,7 @@
 
 #include "engine/content/Registry.h"
 #include "game/celebration/WinConfetti.h"
+#include "game/scenery/StaticBatch.h"
 #include "game/scenery/Weather.h"
 
 namespace Project {
@@ -12,6 +13,7 @@ void RegisterCelebrationTypes() {
   // The places' weather and the props that move with it.
   registry.Register<Scripts::Scenery::Weather>();
   registry.Register<Scripts::Scenery::Sway>();
+  registry.Register<Scripts::Scenery::StaticBatch>();
 }
 
 }  // namespace Project

@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "framework/ui/FinishView.h"
 #include "game/celebration/WinConfetti.h"
+#include "game/scenery/StaticBatch.h"
 #include "game/scenery/Weather.h"
 #include "game/stretcher/Stretcher.h"
 #include "game/system/LevelSignals.h"
@@ -123,6 +124,36 @@ TEST_F(Celebration, NothingOnALoss) {
   EXPECT_FALSE(c.playing());
   for (int i = 0; i < c.confettiCount(); ++i) EXPECT_FALSE(c.confettiVisible(i));
   EXPECT_FLOAT_EQ(engine::Camera::main()->fieldOfView(), fov);
+}
+
+// A place's still parts draw as one mesh per look, with every triangle they had; what sways (the
+// windsock-orange flag) keeps its own renderer and moves.
+TEST_F(Celebration, StillPartsOfAPlaceDrawAsFewMeshes) {
+  using Project::Scripts::Scenery::StaticBatch;
+  engine::GameObject& place = Find("/HospitalRoof");
+  const auto* batch = place.GetComponent<StaticBatch>();
+  ASSERT_NE(batch, nullptr);
+  EXPECT_GE(batch->mergedRenderers(), 15);
+  EXPECT_LE(batch->batches(), batch->mergedRenderers() / 2);
+  int drawn = 0, originals = 0;
+  long long originalTriangles = 0, batchTriangles = 0;
+  for (engine::MeshRenderer* r : place.GetComponentsInChildren<engine::MeshRenderer>()) {
+    if (r->gameObject().name() == "Batch") {
+      EXPECT_TRUE(r->enabled());
+      ASSERT_NE(r->mesh(), nullptr);
+      batchTriangles += r->mesh()->triangleCount();
+      ++drawn;
+    } else if (!r->enabled()) {
+      originalTriangles += r->mesh()->triangleCount();
+      ++originals;
+    }
+  }
+  EXPECT_EQ(drawn, batch->batches());
+  EXPECT_EQ(originals, batch->mergedRenderers());
+  EXPECT_EQ(batchTriangles, originalTriangles);
+  auto* cloth = Find("/HospitalRoof/Flag/Cloth/Cloth").GetComponent<engine::MeshRenderer>();
+  ASSERT_NE(cloth, nullptr);
+  EXPECT_TRUE(cloth->enabled()) << "a swaying part is not merged";
 }
 
 class RainyLevel : public LevelFixture {
