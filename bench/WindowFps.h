@@ -172,8 +172,10 @@ class WindowFps {
       }
     const int reps = std::max(1, std::atoi(std::getenv("HELI_BENCH_REPS") ? std::getenv("HELI_BENCH_REPS") : "3"));
     const char* pinned = std::getenv("HELI_BENCH_SCALE");
-    std::printf("%s: %zu configurations x %d interleaved repetitions, render scale %s\n", what, configs.size(), reps,
-                pinned && *pinned ? pinned : "auto");
+    std::printf("%s: %zu configurations x %d interleaved repetitions, render scale %s; allocations: %s\n", what,
+                configs.size(), reps, pinned && *pinned ? pinned : "auto",
+                CountsEveryAllocation() ? "every malloc of the process, the GL driver's threads included"
+                                        : "operator new only");
     std::map<std::size_t, std::vector<Run>> runs;
     std::string version, failure;
     for (int r = 0; r < reps; ++r)
