@@ -1,8 +1,8 @@
 // Scene change from the finish screen's next button to the next level's first frame, headless:
 // each load presses the win screen's NEXT button (pointer down and up on it), runs the frame whose
-// end loads the next level and that level's first frame. Twenty loads; the median and the largest
-// are printed against the 100 ms limit. The build is the first scene and twenty copies of the
-// stand-in level (system container, level canvas, camera, light, ground), in a copy of content/.
+// end loads the next level and that level's first frame. The build's own levels, from level 1 to
+// the last (one load each: 2, 3, …); the median and the largest are printed against the 100 ms
+// limit, with the slowest level named.
 #include "BenchRatio.h"
 
 #include "engine/app/App.h"
@@ -30,20 +30,14 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kLoads = 20;
 constexpr double kLimitMs = 100;
 std::vector<double> g_loadMs;
+std::vector<int> g_loadedLevel;
 
-fs::path MakeContent() {
-  const fs::path root = fs::temp_directory_path() / ("heli-flow-bench-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  fs::copy(fs::path(HELI_SOURCE_DIR) / "content", root, fs::copy_options::recursive);
-  std::ifstream pin(root / "project.json");
-  nlohmann::json project = nlohmann::json::parse(pin, nullptr, true, true);
-  project["scenes"] = {"scenes/first.json"};
-  for (int i = 0; i <= kLoads; ++i) project["scenes"].push_back("scenes/levels/level-stub.json");
-  std::ofstream(root / "project.json") << project.dump(2);
-  return root;
+int LevelCount() {
+  std::ifstream in(fs::path(HELI_SOURCE_DIR) / "content/project.json");
+  const nlohmann::json project = nlohmann::json::parse(in, nullptr, true, /*ignore_comments=*/true);
+  return static_cast<int>(project["scenes"].size()) - 1;
 }
 
 void ShowWinScreen(engine::App& app) {
@@ -54,9 +48,9 @@ void ShowWinScreen(engine::App& app) {
 }
 
 void BM_NextButtonToNextLevelFirstFrame(benchmark::State& state) {
-  const fs::path content = MakeContent();
-  const fs::path data = content / "data";
-  engine::content::SetContentRoot(content);
+  const fs::path data = fs::temp_directory_path() / ("heli-flow-bench-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  engine::content::SetContentRoot(fs::path(HELI_SOURCE_DIR) / "content");
   engine::content::ResetContentCaches();
   engine::log::setLevel(engine::log::Level::Warning);
   engine::AppOptions o;
@@ -67,10 +61,15 @@ void BM_NextButtonToNextLevelFirstFrame(benchmark::State& state) {
   app.Start();
   for (int i = 0; i < 5; ++i) app.Step();
   g_loadMs.clear();
+  g_loadedLevel.clear();
   for (auto _ : state) {
     ShowWinScreen(app);
     const int from = app.world().activeScene().buildIndex();
     engine::GameObject* next = app.world().activeScene().FindByPath("/LevelCanvas/Finish/Win/View/Window/Next");
+    if (!next) {
+      state.SkipWithError("no next button on the win screen");
+      break;
+    }
     const engine::Vector2 at = next->GetComponent<engine::ui::RectTransform>()->screenCenter();
     app.Feed({.time = 0, .kind = engine::InputEvent::Down, .position = at});
     app.Step();
@@ -81,13 +80,13 @@ void BM_NextButtonToNextLevelFirstFrame(benchmark::State& state) {
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (app.world().activeScene().buildIndex() != from + 1) state.SkipWithError("the next level did not load");
     g_loadMs.push_back(ms);
+    g_loadedLevel.push_back(app.world().activeScene().buildIndex());
     state.SetIterationTime(ms / 1000);
   }
   engine::PlayerPrefs::Close();
   engine::platform::SetDataDir({});
-  fs::remove_all(content);
+  fs::remove_all(data);
 }
-BENCHMARK(BM_NextButtonToNextLevelFirstFrame)->Iterations(kLoads)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -96,6 +95,10 @@ int main(int argc, char** argv) {
   Template::RegisterFrameworkTypes();
   Project::RegisterGameTypes();
   benchmark::Initialize(&argc, argv);
+  benchmark::RegisterBenchmark("BM_NextButtonToNextLevelFirstFrame", BM_NextButtonToNextLevelFirstFrame)
+      ->Iterations(std::max(1, LevelCount() - 1))
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (g_loadMs.empty()) return 1;
@@ -104,5 +107,7 @@ int main(int argc, char** argv) {
   std::printf("next button to next level's first frame over %zu loads: median %.2f ms, max %.2f ms (limit %.0f ms)\n",
               g_loadMs.size(), median, max, kLimitMs);
   std::printf("ratio next-level load: median / limit = %.3f, max / limit = %.3f\n", median / kLimitMs, max / kLimitMs);
+  const size_t worst = static_cast<size_t>(std::max_element(g_loadMs.begin(), g_loadMs.end()) - g_loadMs.begin());
+  if (worst < g_loadedLevel.size()) std::printf("slowest load: level %d\n", g_loadedLevel[worst]);
   return 0;
 }

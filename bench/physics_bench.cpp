@@ -22,8 +22,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -120,7 +122,17 @@ int main(int argc, char** argv) {
   engine::log::setLevel(engine::log::Level::Error);
   engine::RegisterEngineTypes();
   engine::content::SetContentRoot(std::filesystem::path(HELI_SOURCE_DIR) / "content");
-  benchmark::Initialize(&argc, argv);
+  // Five repetitions of every case in random interleaved order (unless the command line says
+  // otherwise): each figure is a median over the same stretch of machine time.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=" + std::to_string(bench::kDefaultRepetitions);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  bool given = false;
+  for (int i = 1; i < argc; ++i) given = given || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+  if (!given) args.push_back(repetitions.data());
+  args.push_back(interleave.data());
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
   bench::CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const auto& entry : reporter.ns) {
@@ -129,7 +141,7 @@ int main(int argc, char** argv) {
     if (name.rfind("BM_RigRigidBodies/", 0) != 0 || ms <= 0) continue;
     std::printf("rig rigid bodies, substeps/iterations %s%s: %.3f ms per fixed step = %.0f simulated s per wall s; "
                 "share of the rig's budget (0.4 ms per step for 50 simulated s per wall s): %.0f%%\n",
-                name.c_str() + 18, name == "BM_RigRigidBodies/2/20" ? " (the default)" : "", ms, kStep / (ms * 1e-3),
+                name.c_str() + 18, name == "BM_RigRigidBodies/2/10" ? " (the game's, content/project.json)" : "", ms, kStep / (ms * 1e-3),
                 100.0 * ms / 0.4);
   }
   if (const double soft = reporter.MedianOf("BM_BulletSoftRope/32", false); soft > 0)
