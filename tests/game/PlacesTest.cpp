@@ -224,6 +224,25 @@ TEST_F(WindyLevel, StreaksBlowAndTheFlagMovesWithTheWind) {
   EXPECT_GT(weather->wind(), breeze + 0.2f) << "a push is a gust";
 }
 
+class WindFarmLevel : public LevelFixture {
+  const char* ScenePath() const override { return "scenes/levels/level-14.json"; }
+};
+
+// Sails and rotors turn without end (a spinning Sway), faster while the wind blows harder.
+TEST_F(WindFarmLevel, RotorsTurn) {
+  engine::Transform& rotor = Find("/WindFarm/Turbine0/Head/Rotor").transform();
+  engine::Vector3 up0 = rotor.up();
+  float turned = 0;
+  for (int i = 0; i < 60; ++i) {
+    Frames(1);
+    const engine::Vector3 up = rotor.up();
+    turned += glm::degrees(std::acos(std::clamp(glm::dot(up0, up), -1.f, 1.f)));
+    up0 = up;
+  }
+  EXPECT_GT(turned, 30.f) << "a second of turning";
+  EXPECT_LT(turned, 720.f);
+}
+
 // The start menu says in one line what is new on the level; a level with nothing new says nothing.
 TEST_F(Celebration, StartMenuLineIsEmptyOnTheFirstLevel) {
   const auto* text = Find("/LevelCanvas/StartMenu/View/Mechanic").GetComponent<engine::ui::Text>();
