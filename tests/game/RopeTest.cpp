@@ -2,7 +2,7 @@
 // its rope pays out when pulled taut and reels in when slack; a drop on a free connector takes it
 // and tightens the rope to the attach strain; a drop elsewhere reels the rope in and sends the head
 // home; which connector a drop takes among those the head touches (on the first level and on the
-// four close connectors of level 8); the ropes system's fly-button signal.
+// four close connectors of a long stretcher); the ropes system's fly-button signal.
 #include "engine/rope/ParticleAttachment.h"
 #include "engine/rope/RopeRenderer.h"
 #include "game/system/RopesSystem.h"
@@ -65,9 +65,12 @@ TEST_F(RopeTest, DropOnAFreeConnectorTakesItAndTightensTheRope) {
   EXPECT_FALSE(ConnectorA().IsFree());
   EXPECT_EQ(head.attachedConnector(), &ConnectorA());
   ASSERT_EQ(shown, std::vector<bool>{true});
+  // The head slides to where the connector was at the drop; the stretcher on the ground settles by
+  // a millimetre or so meanwhile.
+  const engine::Vector3 at = ConnectorA().transform().position();
   RunSeconds(2.f);
-  EXPECT_LT(engine::math::Distance(head.transform().position(), ConnectorA().transform().position()), 1e-3f)
-      << "the head slid onto the connector";
+  EXPECT_LT(engine::math::Distance(head.transform().position(), at), 1e-3f) << "the head slid onto the connector";
+  EXPECT_LT(engine::math::Distance(head.transform().position(), ConnectorA().transform().position()), 5e-3f);
   EXPECT_GE(handler.RopeStrain(), RopeHandler::kAttachStrain);
   const float held = handler.rope()->restLength();
   RunSeconds(1.f);
@@ -202,11 +205,11 @@ TEST_F(RopeTest, TheStrainTintFollowsThePullNotTheRestLength) {
   EXPECT_GT(handler.TintAmount(), 0.4f) << "strain " << handler.RopeStrain();
 }
 
-// Level 8: a long stretcher with four connectors on its centre line, 1.05 to 1.1 apart, whose
+// A long stretcher with four connectors on its centre line, 1.05 to 1.1 apart, whose
 // trigger volumes nearly meet; a head carried to one of them crosses or grazes the others.
 class CloseConnectorsTest : public LevelFixture {
  protected:
-  const char* ScenePath() const override { return "scenes/levels/level-08.json"; }
+  const char* ScenePath() const override { return "scenes/dev/close-connectors.json"; }
   Project::Scripts::Rope::RopeHead& Head(const char* hook) {
     const std::string path = std::string("/Helicopter/Hooks/Hook") + hook + "/Rope" + hook + "/Head";
     return Get<Project::Scripts::Rope::RopeHead>(path.c_str());
