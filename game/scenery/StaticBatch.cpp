@@ -10,12 +10,11 @@ namespace Project::Scripts::Scenery {
 
 namespace {
 
-// Whether something under `root` moves this object: a Sway on it or on an ancestor up to the root.
+// Whether something moves this object within `root`: a Sway on it or on an ancestor below the
+// root. A Sway on the root itself moves everything together, which the merged mesh follows.
 bool Moves(const engine::Transform* t, const engine::Transform* root) {
-  for (; t; t = t->parent()) {
+  for (; t && t != root; t = t->parent())
     if (t->gameObject().GetComponent<Sway>()) return true;
-    if (t == root) break;
-  }
   return false;
 }
 
