@@ -81,6 +81,7 @@ struct MetaScreensTest : flowtest::DataDirFixture {
 
 const engine::Color kWhite{1, 1, 1, 1};
 const engine::Color kGreen{0.25f, 0.72f, 0.36f, 1};
+const engine::Color kTitleGreen{0.1f, 0.5f, 0.22f, 1};  // darker, to read on the white window
 const engine::Color kOrange{0.96f, 0.55f, 0.16f, 1};
 const engine::Color kGold{1, 0.78f, 0.15f, 1};
 
@@ -115,7 +116,7 @@ TEST_F(MetaScreensTest, EachScreenShowsItsElements) {
     Shot s = Take("win", TapAt(0.3, "540 900") + KeyAt(0.5, "W"), 3.5);
     EXPECT_GT(s.Share(s.RectOf("/LevelCanvas/Finish/Win/View/Window/Next"), kGreen, 0.08f, 20), 0.4) << "NEXT";
     EXPECT_GT(s.Share(s.RectOf("/LevelCanvas/Finish/Win/View/Window/Badge"), kGold, 0.1f), 0.1) << "trophy";
-    EXPECT_GT(s.Share(s.RectOf("/LevelCanvas/Finish/Win/View/Window/Title"), kGreen, 0.12f), 0.03) << "title text";
+    EXPECT_GT(s.Share(s.RectOf("/LevelCanvas/Finish/Win/View/Window/Title"), kTitleGreen, 0.12f), 0.03) << "title text";
   }
   {
     // The replay button held down at the moment of the shot: tinted darker than its colour.
