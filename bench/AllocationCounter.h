@@ -42,8 +42,15 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+// The nothrow form too (the standard library's temporary buffers use it and free with plain
+// delete): the sanitizer's own would pair its allocation with this file's free.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n ? n : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 #else
 
