@@ -2,14 +2,16 @@
 # about twice as fast as at -O0 (the test executables' own files stay at -O0, which compiles in
 # half the time). GCC's maybe-uninitialized, which needs optimisation and so never ran in this build
 # at -O0, misfires inside libstdc++ (std::regex's std::function) under ASan at -O1: left off there.
-# `kind` is "test" for test executables.
+# That code keeps line tables only (-g1: the sanitizers' reports still name file and line), which
+# brings its compile back to what -O0 with full debug information took. `kind` is "test" for test
+# executables.
 function(heli_warnings target kind)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
   if(HELI_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   if(HELI_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT kind STREQUAL "test")
-    target_compile_options(${target} PRIVATE -O1 -Wno-maybe-uninitialized)
+    target_compile_options(${target} PRIVATE -O1 -g1 -Wno-maybe-uninitialized)
   endif()
 endfunction()
 
