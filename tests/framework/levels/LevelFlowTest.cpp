@@ -64,7 +64,7 @@ TEST_F(LevelFlowTest, WinCreditsAndGoesOnLossReplaysAndTheLastLevelGoesBackAmong
   using flowtest::TapAt;
   std::string s;
   s += TapAt(0.50, "540 900");  // level 1: a tap anywhere starts play
-  s += KeyAt(1.00, "W");        // won: 2 s later the money and the win screen
+  s += KeyAt(1.00, "W");        // won: 1 s later the money and the win screen
   s += KeyAt(1.50, "L");        // a loss after the win is ignored
   s += TapAt(4.00, kWinNext);
   s += TapAt(4.50, "300 300");  // level 2
@@ -93,12 +93,12 @@ TEST_F(LevelFlowTest, WinCreditsAndGoesOnLossReplaysAndTheLastLevelGoesBackAmong
   EXPECT_TRUE(Shown("/LevelCanvas/HUD/Money"));
   EXPECT_TRUE(Shown("/LevelCanvas/Settings/Button"));
 
-  RunUntil(2.95);
-  EXPECT_FALSE(Shown("/LevelCanvas/Finish/Win/View")) << "the win waits 2 s";
+  RunUntil(1.95);
+  EXPECT_FALSE(Shown("/LevelCanvas/Finish/Win/View")) << "the win waits its delay (1 s in the level canvas)";
   EXPECT_EQ(Pref("PlayerMoney"), -999);
   EXPECT_FALSE(Shown("/LevelCanvas/HUD/Money")) << "hidden at the finish";
   EXPECT_FALSE(Shown("/LevelCanvas/Settings/Button"));
-  RunUntil(3.10);
+  RunUntil(2.10);
   {
     // Opening: the window grows and fades in, the earned amount counts up.
     engine::GameObject* window = Find("/LevelCanvas/Finish/Win/View/Window");
@@ -109,13 +109,13 @@ TEST_F(LevelFlowTest, WinCreditsAndGoesOnLossReplaysAndTheLastLevelGoesBackAmong
     EXPECT_NE(counting, "$22");
     EXPECT_EQ(counting.substr(0, 1), "$");
   }
-  RunUntil(3.15);
+  RunUntil(2.15);
   EXPECT_TRUE(Shown("/LevelCanvas/Finish/Win/View"));
   EXPECT_TRUE(Shown("/LevelCanvas/Finish/Win/View/Window/Earn"));
   EXPECT_FALSE(Shown("/LevelCanvas/Finish/Lose/View")) << "only the first finish signal counts";
   EXPECT_EQ(Pref("PlayerMoney"), 22);
   EXPECT_EQ(TextOf("/LevelCanvas/Finish/Win/View/Window/Level"), "Level 1");
-  RunUntil(3.90);
+  RunUntil(2.90);
   EXPECT_EQ(TextOf("/LevelCanvas/Finish/Win/View/Window/Earn/Amount"), "$22") << "counted up to the amount";
   EXPECT_FLOAT_EQ(Find("/LevelCanvas/Finish/Win/View/Window")->transform().localScale().x, 1.f) << "at rest";
   EXPECT_FLOAT_EQ(Find("/LevelCanvas/Finish/Win/View/Window")->GetComponent<engine::ui::CanvasGroup>()->alpha(), 1.f);
