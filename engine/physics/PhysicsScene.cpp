@@ -64,6 +64,41 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
   return true;
 }
 
+// The sequential-impulse solver with working pools that only grow, and by doubling, from a start
+// that fits this game's scenes: a step with a few more bodies, contacts or joints than any before
+// does not reallocate them (the base reserves exactly what each step needs). Results unchanged.
+class PooledSolver final : public btSequentialImpulseConstraintSolver {
+ public:
+  PooledSolver() { Grow(128, 512, 64); }
+
+  btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                      btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+                      btIDebugDraw* debugDrawer, btDispatcher* dispatcher) override {
+    int contacts = 0;
+    for (int i = 0; i < numManifolds; ++i) contacts += manifolds[i]->getNumContacts();
+    Grow(numBodies + 1, contacts, numConstraints);
+    return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
+                                                           numConstraints, info, debugDrawer, dispatcher);
+  }
+
+ private:
+  template <class Array>
+  static void AtLeast(Array& a, int n) {
+    if (a.capacity() < n) a.reserve(std::max(n, 2 * a.capacity()));
+  }
+  void Grow(int bodies, int contacts, int constraints) {
+    const int rows = 6 * constraints;  // a joint solves at most six rows
+    AtLeast(m_tmpSolverBodyPool, bodies);
+    AtLeast(m_tmpSolverContactConstraintPool, contacts);
+    AtLeast(m_tmpSolverContactFrictionConstraintPool, 2 * contacts);
+    AtLeast(m_tmpSolverNonContactConstraintPool, rows);
+    AtLeast(m_orderTmpConstraintPool, contacts);
+    AtLeast(m_orderFrictionConstraintPool, 2 * contacts);
+    AtLeast(m_orderNonContactConstraintPool, rows);
+    AtLeast(m_tmpConstraintSizesPool, constraints);
+  }
+};
+
 }  // namespace
 
 bool Finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
@@ -86,7 +121,7 @@ PhysicsScene::PhysicsScene(PhysicsWorld& owner, Scene& scene) : owner_(owner), s
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
-  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  solver_ = std::make_unique<PooledSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   filter_ = std::make_unique<LayerFilter>(owner_);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());

@@ -99,6 +99,10 @@ void PhysicsScene::ComputeTriggerPairs(std::vector<TriggerPair>& out) {
     }
   };
   out.clear();
+  // Room made at the first step for more pairs than a scene has at once, so a new pair later on
+  // does not grow the lists in a steady frame.
+  if (out.capacity() < 64) out.reserve(64);
+  if (triggerHits_.capacity() < 64) triggerHits_.reserve(64);
   for (auto& cp : colliders_) {
     ColliderRecord& c = *cp;
     if (!c.trigger || !c.object) continue;

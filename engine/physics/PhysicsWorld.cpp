@@ -25,6 +25,7 @@ float QueryLength(float maxDistance) {
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), gravity_(world.settings().gravity) {
   SetSubsteps(world.settings().physicsSubsteps);
   SetSolverIterations(world.settings().solverIterations);
+  queryHits_.reserve(32);  // an overlap query's first use allocates nothing
   for (auto [a, b] : world.settings().ignoreCollisions)
     if (a >= 0 && a < 32 && b >= 0 && b < 32) IgnoreLayerCollision(a, b, true);
 }

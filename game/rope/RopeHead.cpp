@@ -41,6 +41,9 @@ const engine::content::FieldTable& RopeHead::Fields() {
 }
 
 void RopeHead::OnSyncStart() {
+  // Room for the connectors a head can touch at once, so the drop target's first look allocates nothing.
+  _overlaps.reserve(16);
+  _dropCandidates.reserve(16);
   _camera = engine::Ref<engine::Camera>(engine::Camera::main());
   _startPosition = transform().position();
   _startRotation = transform().eulerAngles();
