@@ -75,8 +75,12 @@ void TutorialCursorHandler::OnSyncStart() {
 engine::Routine TutorialCursorHandler::MoveCursorAttach(bool waitForCamera) {
   if (waitForCamera) co_await engine::WaitSeconds{System::GeneralOf(*this).CameraConnectMove};
   ShowTapHand(true);
+  std::vector<engine::Vector3> points;  // kept across the loop's turns: they allocate nothing after the first
   for (;;) {
-    const std::vector<engine::Vector3> points = _tutorialPoints ? _tutorialPoints->UiPoints() : std::vector<engine::Vector3>{};
+    if (_tutorialPoints)
+      _tutorialPoints->UiPoints(points);
+    else
+      points.clear();
     // A lesson shows the pair still due; a single pair is shown for as long as the loop runs.
     const int pending = IsLesson() ? PendingPair() : 0;
     if (pending < 0) {

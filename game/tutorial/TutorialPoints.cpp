@@ -23,16 +23,22 @@ std::vector<engine::Vector3> TutorialPoints::WorldPoints() const {
 
 std::vector<engine::Vector3> TutorialPoints::UiPoints() const {
   std::vector<engine::Vector3> out;
+  UiPoints(out);
+  return out;
+}
+
+void TutorialPoints::UiPoints(std::vector<engine::Vector3>& out) const {
+  out.clear();
   engine::Camera* camera = engine::Camera::main();
   if (!camera) {
     if (!_warnedNoCamera)
       engine::log::warning("{}: TutorialPoints: the scene has no main camera; the points have no screen position",
                            gameObject().path());
     _warnedNoCamera = true;
-    return out;
+    return;
   }
-  for (const engine::Vector3& w : WorldPoints()) out.push_back(camera->WorldToScreenPoint(w));
-  return out;
+  for (const auto& p : _points)
+    if (p) out.push_back(camera->WorldToScreenPoint(p->position()));
 }
 
 }  // namespace Project::Scripts::Tutorial

@@ -19,6 +19,8 @@ class TutorialPoints : public engine::Behaviour {
   // Empty, after one warning naming this object, when the scene has no main camera; a point whose
   // transform is gone is left out.
   std::vector<engine::Vector3> UiPoints() const;
+  // The same into `out` (cleared first), for a caller that keeps its list from frame to frame.
+  void UiPoints(std::vector<engine::Vector3>& out) const;
 
   std::vector<engine::Ref<engine::Transform>>& points() { return _points; }
 
