@@ -93,6 +93,7 @@ void* malloc(std::size_t n) noexcept {
 }
 void* calloc(std::size_t n, std::size_t size) noexcept {
   bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
+  bench::TraceOne();
   return __libc_calloc(n, size);
 }
 void* realloc(void* p, std::size_t n) noexcept {
@@ -103,15 +104,18 @@ void* realloc(void* p, std::size_t n) noexcept {
 void free(void* p) noexcept { __libc_free(p); }
 void* memalign(std::size_t alignment, std::size_t n) noexcept {
   bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
+  bench::TraceOne();
   return __libc_memalign(alignment, n);
 }
 void* aligned_alloc(std::size_t alignment, std::size_t n) noexcept {
   bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
+  bench::TraceOne();
   return __libc_memalign(alignment, n);
 }
 int posix_memalign(void** out, std::size_t alignment, std::size_t n) noexcept {
   if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return 22;  // EINVAL
   bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
+  bench::TraceOne();
   void* p = __libc_memalign(alignment, n);
   if (!p) return 12;  // ENOMEM
   *out = p;

@@ -12,14 +12,19 @@
 // like, see AllocationCounter.h; the bot's own, made before each frame, left out) per frame of each
 // part of the level the bot goes through (menu, drag, connect, climb, finish). A steady frame is
 // any frame but a part's first two, the level's first (the load) and those in which a rope head
-// was picked up, touched or left a connector, was attached or let go, or the level ended; the target is no allocation in any of them.
+// was picked up, touched or left a connector, was attached or let go, or the level ended, and the
+// one-off frames: those in which the pointer went down or up or a routine was started (counted
+// apart: "one-off A/F", F such frames of which A allocated); the target is no allocation in any
+// steady frame.
 #include "AllocationCounter.h"
 #include "BenchRatio.h"
 #include "engine/app/App.h"
 #include "engine/content/Content.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Sdks.h"
+#include "engine/routine/Routine.h"
 #include "framework/Registration.h"
 #include "framework/ads/AdsSystem.h"
 #include "framework/analytics/ProgressionAnalyticsProvider.h"
@@ -53,6 +58,7 @@ constexpr std::array<const char*, 5> kParts = {"menu", "drag", "connect", "climb
 
 struct PartCount {
   long long frames = 0, steadyFrames = 0, allocatingSteadyFrames = 0, steadyAllocations = 0, allAllocations = 0;
+  long long oneOffFrames = 0, allocatingOneOffFrames = 0;  // frames that started a routine or took a press
   double worstAt = -1;  // game time of the steady frame that allocated most
   long long worst = 0;
   double cpuSeconds = 0;  // spent in the part's frames
@@ -77,6 +83,7 @@ int g_reps = 3;
 std::string g_tracePart;
 int g_traceCount = 0;
 double g_traceFrom = 0;
+bool g_listSteady = false;  // --list: each steady frame that allocated (level, part, game time, count)
 std::map<std::pair<int, size_t>, std::vector<Play>> g_plays;  // (level, settings) → plays
 
 double CpuSeconds() {
@@ -180,8 +187,12 @@ Play PlayLevel(int level, const Settings& settings) {
                            app.world().time().unscaledTime >= g_traceFrom;
       if (tracing) bench::TraceAllocations(g_traceCount);
       const long long before = bench::Allocations() - counted->allocations;
+      const long long routinesBefore = engine::Scheduler::startedInProcess();
       const double frameCpu0 = CpuSeconds();
       app.Step();
+      // A press or release of the pointer, or a routine started: a one-off frame, not a steady one.
+      const bool oneOff = engine::Scheduler::startedInProcess() != routinesBefore ||
+                          engine::Input::GetMouseButtonDown(0) || engine::Input::GetMouseButtonUp(0);
       const long long made = bench::Allocations() - counted->allocations - before;
       f.parts[part].cpuSeconds += CpuSeconds() - frameCpu0;
       if (tracing) {
@@ -204,9 +215,17 @@ Play PlayLevel(int level, const Settings& settings) {
       ++c.frames;
       c.allAllocations += made;
       if (event || framesInPart < 2) continue;
+      if (oneOff) {
+        ++c.oneOffFrames;
+        c.allocatingOneOffFrames += made > 0;
+        continue;
+      }
       ++c.steadyFrames;
       c.steadyAllocations += made;
       c.allocatingSteadyFrames += made > 0;
+      if (g_listSteady && made > 0)
+        std::fprintf(stderr, "steady-alloc level-%02d %s %.2f s: %lld\n", level, kParts[part], world.time().unscaledTime,
+                     made);
       if (made > c.worst) {
         c.worst = made;
         c.worstAt = world.time().unscaledTime;
@@ -306,6 +325,7 @@ void Report() {
       line += fmt::format(" {} {}/{} frames allocated ({} allocs", kParts[i], c.allocatingSteadyFrames, c.steadyFrames,
                           c.steadyAllocations);
       if (c.worst > 0) line += fmt::format(", most {} at {:.2f} s", c.worst, c.worstAt);
+      line += fmt::format("; one-off {}/{}", c.allocatingOneOffFrames, c.oneOffFrames);
       line += fmt::format("; {} in all {} frames; {:.3f} ms a frame);", c.allAllocations, c.frames,
                           c.frames ? 1e3 * c.cpuSeconds / static_cast<double>(c.frames) : 0.0);
       allocatingTotal += c.allocatingSteadyFrames;
@@ -332,7 +352,9 @@ int main(int argc, char** argv) {
       g_tracePart.assign(argv[i] + 8, std::strchr(argv[i], ':'));
       g_traceCount = std::atoi(std::strchr(argv[i], ':') + 1);
       if (const char* at = std::strchr(argv[i], '@')) g_traceFrom = std::atof(at + 1);
-    } else if (std::strncmp(argv[i], "--reps=", 7) == 0)
+    } else if (std::strcmp(argv[i], "--list") == 0)
+      g_listSteady = true;
+    else if (std::strncmp(argv[i], "--reps=", 7) == 0)
       g_reps = std::max(1, std::atoi(argv[i] + 7));
     else
       rest.push_back(argv[i]);

@@ -1,5 +1,6 @@
 #include "engine/routine/Routine.h"
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -200,7 +201,14 @@ Scheduler::~Scheduler() {
 
 void Scheduler::SetErrorHandler(ErrorHandler handler) { onError_ = std::move(handler); }
 
+namespace {
+std::atomic<long long> g_started{0};
+}
+
+long long Scheduler::startedInProcess() { return g_started.load(std::memory_order_relaxed); }
+
 RoutineState* Scheduler::Launch(std::coroutine_handle<Routine::promise_type> frame, const void* owner) {
+  g_started.fetch_add(1, std::memory_order_relaxed);
   // Freeing ended records here keeps a start/stop churn without passes from growing the list.
   CompactIfWorthIt();
   RoutineState* s = nullptr;

@@ -238,6 +238,9 @@ class Scheduler {
 
   // Runs the first step inside this call. An empty (moved-from) Routine gives an empty handle.
   RoutineHandle Start(Routine routine, const void* owner);
+  // Routines started by every scheduler of the process so far (a benchmark tells a frame that
+  // starts one, whose frame and record are allocated then, from a steady frame).
+  static long long startedInProcess();
   void Stop(const RoutineHandle& handle);  // ended or empty handle: nothing
   void StopOwnedBy(const void* owner);
   void StopAll();
