@@ -12,6 +12,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -230,7 +232,10 @@ class PhysicsScene {
   void Dispatch(const std::vector<TriggerEvent>& events);
   void Send(const TriggerEvent& e);
   static void SendTo(Collider& self, Collider& other, bool enter);
-  bool PairLive(const PairKey& k) const { return pairs_.count(k) != 0; }
+  bool PairLive(const PairKey& k) const {
+    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), k, [](const auto& p, const PairKey& key) { return p.first < key; });
+    return it != pairs_.end() && it->first == k;
+  }
 
   PhysicsWorld& owner_;
   Scene* scene_;
@@ -250,7 +255,8 @@ class PhysicsScene {
   bool writeOrderDirty_ = true;
   bool syncing_ = false;
   bool detached_ = false;
-  std::map<PairKey, PairValue> pairs_;
+  // Sorted by key, with room kept: a pair that starts overlapping allocates nothing.
+  std::vector<std::pair<PairKey, PairValue>> pairs_;
   // Kept between steps so that a steady step's trigger pass allocates nothing.
   std::vector<TriggerPair> triggerNow_;
   std::vector<ColliderRecord*> triggerHits_;

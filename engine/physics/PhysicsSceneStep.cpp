@@ -230,19 +230,25 @@ void PhysicsScene::AfterStep() {
   // The event list is reused; it is taken out while its callbacks run.
   std::vector<TriggerEvent> events = std::move(triggerEvents_);
   events.clear();
-  for (auto it = pairs_.begin(); it != pairs_.end();) {
-    if (!overlapsNow(it->first)) {
-      events.push_back({it->first, it->second.a, it->second.b, false});
-      it = pairs_.erase(it);
+  if (pairs_.capacity() < 64) pairs_.reserve(64);
+  // Exits in key order, the pairs kept in order.
+  size_t kept = 0;
+  for (size_t i = 0; i < pairs_.size(); ++i) {
+    if (!overlapsNow(pairs_[i].first)) {
+      events.push_back({pairs_[i].first, pairs_[i].second.a, pairs_[i].second.b, false});
     } else {
-      ++it;
+      if (kept != i) pairs_[kept] = std::move(pairs_[i]);
+      ++kept;
     }
   }
+  pairs_.erase(pairs_.begin() + static_cast<std::ptrdiff_t>(kept), pairs_.end());
   for (const TriggerPair& p : triggerNow_) {
-    if (pairs_.count(p.key)) continue;
+    auto at = std::lower_bound(pairs_.begin(), pairs_.end(), p.key,
+                               [](const auto& e, const PairKey& k) { return e.first < k; });
+    if (at != pairs_.end() && at->first == p.key) continue;
     PairValue v{Ref<Collider>(p.a->collider), Ref<Collider>(p.b->collider)};
     events.push_back({p.key, v.a, v.b, true});
-    pairs_.emplace(p.key, std::move(v));
+    pairs_.emplace(at, p.key, std::move(v));
   }
   Dispatch(events);
   events.clear();
