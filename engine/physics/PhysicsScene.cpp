@@ -99,6 +99,15 @@ class PooledSolver final : public btSequentialImpulseConstraintSolver {
   }
 };
 
+// The collision dispatcher with room for the contact manifolds of a busy scene from the start: a
+// new pair of touching bodies past the list's size would grow it in a steady frame otherwise.
+class RoomyDispatcher final : public btCollisionDispatcher {
+ public:
+  explicit RoomyDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+    m_manifoldsPtr.reserve(1024);
+  }
+};
+
 }  // namespace
 
 bool Finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
@@ -119,7 +128,7 @@ bool BodyRecord::kinematicLike() const { return rb->isKinematic() || rb->isFroze
 
 PhysicsScene::PhysicsScene(PhysicsWorld& owner, Scene& scene) : owner_(owner), scene_(&scene) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  dispatcher_ = std::make_unique<RoomyDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<PooledSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
