@@ -230,6 +230,7 @@ void PhysicsScene::RemoveBody(Rigidbody& rb) {
 
 void PhysicsScene::AddCollider(Collider& c) {
   if (detached_) return;
+  (void)c.life();  // made now: a trigger pair's first reference to the collider then allocates nothing
   auto rec = std::make_unique<ColliderRecord>();
   rec->collider = &c;
   rec->scene = this;
