@@ -13,7 +13,8 @@
 // part of the level the bot goes through (menu, drag, connect, climb, finish). A steady frame is
 // any frame but a part's first two, the level's first (the load) and those in which a rope head
 // was picked up, touched or left a connector, was attached or let go, or the level ended, and the
-// one-off frames: those in which the pointer went down or up or a routine was started (counted
+// one-off frames: those in which the pointer went down or up, a routine was started or an object
+// was shown, hidden, made, destroyed or moved in the hierarchy (counted
 // apart: "one-off A/F", F such frames of which A allocated); the target is no allocation in any
 // steady frame.
 #include "AllocationCounter.h"
@@ -188,10 +189,13 @@ Play PlayLevel(int level, const Settings& settings) {
       if (tracing) bench::TraceAllocations(g_traceCount);
       const long long before = bench::Allocations() - counted->allocations;
       const long long routinesBefore = engine::Scheduler::startedInProcess();
+      const std::uint64_t editsBefore = app.world().editCount();
       const double frameCpu0 = CpuSeconds();
       app.Step();
-      // A press or release of the pointer, or a routine started: a one-off frame, not a steady one.
+      // A press or release of the pointer, a routine started, or an object shown, hidden, made,
+      // destroyed or moved in the hierarchy (a panel shown): a one-off frame, not a steady one.
       const bool oneOff = engine::Scheduler::startedInProcess() != routinesBefore ||
+                          app.world().editCount() != editsBefore ||
                           engine::Input::GetMouseButtonDown(0) || engine::Input::GetMouseButtonUp(0);
       const long long made = bench::Allocations() - counted->allocations - before;
       f.parts[part].cpuSeconds += CpuSeconds() - frameCpu0;
