@@ -38,10 +38,20 @@ enum : std::uint8_t { kFree = 0, kPinned = 1, kBound = 2 };
 // Once per fixed step: sizes the working memory (no allocation once the chain's size is steady)
 // and marks each particle free, pinned or bound to a body, which holds for the whole step (the
 // anchors and the bodies' mobility do not change within it).
+// Room for n and as many again, so that a rope which lengthens by a few particles does not
+// reallocate its lists (assign, unlike a growing resize, would allocate exactly n each time).
+template <class Vec>
+void Room(Vec& v, size_t n) {
+  if (v.capacity() < n) v.reserve(std::max<size_t>(2 * n, 64));
+}
+
 void BeginStep(ChainStep& cs) {
   Chain& c = *cs.chain;
   auto& sc = c.scratch;
   const size_t un = static_cast<size_t>(c.count()), um = static_cast<size_t>(c.segments());
+  Room(sc.prev, un), Room(sc.kind, un), Room(sc.anchor, un), Room(sc.mobility, un), Room(sc.stiff, un);
+  Room(sc.n, um), Room(sc.C, um), Room(sc.diag, um), Room(sc.off, um), Room(sc.lambda, um);
+  Room(sc.cprime, um), Room(sc.active, um), Room(sc.rate, um), Room(c.tension, um);
   sc.prev.resize(un);
   sc.kind.assign(un, kFree);
   sc.anchor.assign(un, -1);
@@ -373,6 +383,7 @@ float Chain::currentLength() const {
 void Chain::Layout(const Vector3& a, const Vector3& b, float restLength, int segmentCount) {
   segmentCount = std::max(1, segmentCount);
   const size_t n = static_cast<size_t>(segmentCount) + 1;
+  Room(x, n), Room(v, n), Room(rest, n), Room(tension, n);  // a rope that lengthens keeps its lists
   x.resize(n);
   v.assign(n, Vector3(0.f));
   rest.assign(n - 1, restLength / static_cast<float>(segmentCount));
