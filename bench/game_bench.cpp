@@ -5,6 +5,7 @@
 // climb (target 0), counted over 300 frames; the same with the interface pass that a window runs
 // after each frame (the level canvas brought up to date and listed, as the renderer asks for it).
 #include "AllocationCounter.h"
+#include "DragHead.h"
 #include "BenchRatio.h"
 #include "engine/app/App.h"
 #include "engine/content/Content.h"
@@ -52,17 +53,7 @@ std::unique_ptr<engine::World> g_world;
 engine::GameObject& Find(const char* path) { return *g_world->activeScene().FindByPath(path); }
 
 void Drop(Project::Scripts::Rope::RopeHead& head, Project::Scripts::Connector& connector) {
-  head.StartMove();
-  for (int i = 0; i < 240; ++i) {
-    engine::Vector3 p = head.transform().position(), c = connector.transform().position();
-    if (std::hypot(p.x - c.x, p.z - c.z) < 0.05f) break;
-    engine::Vector3 s = engine::Camera::main()->WorldToScreenPoint(engine::Vector3(c.x, p.y, c.z));
-    head.MoveToward({s.x, s.y});
-    g_world->RunFrame(kDt);
-  }
-  g_world->RunFrame(kDt);
-  g_world->RunFrame(kDt);
-  head.EndMove();
+  bench::DragAndDrop(head, connector, [] { g_world->RunFrame(kDt); });
 }
 
 // The level loaded, both ropes attached and tightened, the fly button held for a second.

@@ -9,6 +9,7 @@
 //   xvfb-run -a -s "-screen 0 1200x2000x24" build/<dir>/bench/level_window_bench
 // HELI_BENCH_LEVEL picks another build index (default 2), HELI_BENCH_UI=0 leaves the interface
 // out; see WindowFps.h for the others.
+#include "DragHead.h"
 #include "WindowFps.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -42,18 +43,8 @@ void Frames(int n) {
   for (int i = 0; i < n; ++i) g_fps.world().RunFrame(bench::WindowFps::kDt);
 }
 
-// Drags a head over its connector through its own API (as the input routine does) and drops it.
 void Drop(Project::Scripts::Rope::RopeHead& head, Project::Scripts::Connector& connector) {
-  head.StartMove();
-  for (int i = 0; i < 240; ++i) {
-    const engine::Vector3 p = head.transform().position(), c = connector.transform().position();
-    if (std::hypot(p.x - c.x, p.z - c.z) < 0.05f) break;
-    const engine::Vector3 s = engine::Camera::main()->WorldToScreenPoint(engine::Vector3(c.x, p.y, c.z));
-    head.MoveToward({s.x, s.y});
-    Frames(1);
-  }
-  Frames(2);
-  head.EndMove();
+  bench::DragAndDrop(head, connector, [] { Frames(1); });
 }
 
 bool Build() {

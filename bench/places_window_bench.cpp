@@ -10,6 +10,7 @@
 // Beside the wall time, each benchmark reports the process's CPU time per frame (every thread, so
 // software GL's workers too): on a busy machine that figure stays put where the wall time does not.
 #include "AllocationCounter.h"
+#include "DragHead.h"
 #include "engine/app/App.h"
 #include "engine/content/Content.h"
 #include "engine/content/Loader.h"
@@ -71,28 +72,14 @@ void Frames(int n) {
 }
 
 void Drop(Project::Scripts::Rope::RopeHead& head, Project::Scripts::Connector& connector) {
-  head.StartMove();
-  for (int i = 0; i < 240; ++i) {
-    const engine::Vector3 p = head.transform().position(), c = connector.transform().position();
-    if (std::hypot(p.x - c.x, p.z - c.z) < 0.05f) break;
-    const engine::Vector3 s = engine::Camera::main()->WorldToScreenPoint(engine::Vector3(c.x, p.y, c.z));
-    head.MoveToward({s.x, s.y});
-    Frames(1);
-  }
-  Frames(2);
-  head.EndMove();
+  bench::DragAndDrop(head, connector, [] { Frames(1); });
 }
 
 // Loads level `index` in a fresh world and brings it to the climb.
 bool StartClimb(int index) {
   using namespace engine;
   g_world = std::make_unique<World>(content::LoadProjectSettings());
-  tween::Install(*g_world);
-  render::Install(*g_world);
-  physics::Install(*g_world);
-  rope::Install(*g_world);
-  ui::Install(*g_world);
-  content::InstallSceneBuilder(*g_world);
+  InstallEngineSystems(*g_world);
   Random::InitState(1);
   g_world->LoadSceneNow(index);
   Frames(2);
