@@ -286,7 +286,7 @@ Json Codec<Quaternion>::Write(const Quaternion& q) { return EulerJson(q); }
 
 Json FieldInfo::Write(const Object& owner) const {
   Json out;
-  write_(owner, out);
+  write_(access_.bytes, owner, out);
   return out;
 }
 

@@ -38,7 +38,9 @@
 #include "engine/core/Object.h"
 
 #include <concepts>
+#include <cstddef>
 #include <functional>
+#include <new>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -432,32 +434,38 @@ struct FieldInfo {
 
   bool Has(Marker m) const { return (markers & m) != Marker::None; }
   // Sets the field from its content form.
-  void Read(Object& owner, const Json& value, ReadContext& ctx) const { read_(owner, value, ctx); }
+  void Read(Object& owner, const Json& value, ReadContext& ctx) const { read_(access_.bytes, owner, value, ctx); }
   // The current value in its content form (the dump's).
   Json Write(const Object& owner) const;
-  void Write(const Object& owner, Json& out) const { write_(owner, out); }
+  void Write(const Object& owner, Json& out) const { write_(access_.bytes, owner, out); }
   // Copies the value of `src` into `dst`, references mapped through ctx.
-  void Copy(Object& dst, const Object& src, const CloneContext& ctx) const { copy_(dst, src, ctx); }
+  void Copy(Object& dst, const Object& src, const CloneContext& ctx) const { copy_(access_.bytes, dst, src, ctx); }
 
   // Reference fields. Assign stores `value` when it is a T (nullptr clears) and returns false
   // otherwise; on a list it appends. AssignList replaces a list (false, unchanged, when any is not a T).
-  bool Assign(Object& owner, Object* value) const { return assign_ && assign_(owner, value); }
+  bool Assign(Object& owner, Object* value) const { return assign_ && assign_(access_.bytes, owner, value); }
   bool AssignList(Object& owner, const std::vector<Object*>& values) const {
-    return assignList_ && assignList_(owner, values);
+    return assignList_ && assignList_(access_.bytes, owner, values);
   }
   // The referenced object (a list's first), or nullptr.
   Object* Get(const Object& owner) const;
   // Every referenced object still alive (one at most for a single reference).
-  std::vector<Object*> GetList(const Object& owner) const { return getList_ ? getList_(owner) : std::vector<Object*>{}; }
+  std::vector<Object*> GetList(const Object& owner) const { return getList_ ? getList_(access_.bytes, owner) : std::vector<Object*>{}; }
   // For component T: the first T on any object of the world's scenes (FindObjectOfType).
   Component* FindInWorld(World& world, bool includeInactive = false) const;
 
-  std::function<void(Object&, const Json&, ReadContext&)> read_;
-  std::function<void(const Object&, Json&)> write_;
-  std::function<void(Object&, const Object&, const CloneContext&)> copy_;
-  std::function<bool(Object&, Object*)> assign_;
-  std::function<bool(Object&, const std::vector<Object*>&)> assignList_;
-  std::function<std::vector<Object*>(const Object&)> getList_;
+  // How the field is reached (a data member pointer, or a getter and a setter), kept by value, and
+  // plain functions made per field type that take it: no closure objects to instantiate per field.
+  struct Access {
+    alignas(std::max_align_t) unsigned char bytes[4 * sizeof(void*)];
+  };
+  Access access_{};
+  void (*read_)(const void* access, Object&, const Json&, ReadContext&) = nullptr;
+  void (*write_)(const void* access, const Object&, Json&) = nullptr;
+  void (*copy_)(const void* access, Object&, const Object&, const CloneContext&) = nullptr;
+  bool (*assign_)(const void* access, Object&, Object*) = nullptr;
+  bool (*assignList_)(const void* access, Object&, const std::vector<Object*>&) = nullptr;
+  std::vector<Object*> (*getList_)(const void* access, const Object&) = nullptr;
 };
 
 namespace detail {
@@ -525,10 +533,19 @@ struct PropertyAccess {
   }
 };
 
+// The field's access as kept in a FieldInfo.
+template <typename Access>
+const Access& AccessOf(const void* bytes) {
+  return *static_cast<const Access*>(bytes);
+}
+
 template <typename T, typename Cd, typename Access>
 FieldInfo MakeField(std::string name, Marker markers, Access acc) {
   using Traits = RefTraits<T>;
   using E = typename Traits::Element;
+  static_assert(std::is_trivially_copyable_v<Access> && sizeof(Access) <= sizeof(FieldInfo::Access) &&
+                    alignof(Access) <= alignof(FieldInfo::Access),
+                "a field's access must fit its FieldInfo's storage");
   FieldInfo f;
   f.name = std::move(name);
   f.type = typeid(T);
@@ -537,11 +554,15 @@ FieldInfo MakeField(std::string name, Marker markers, Access acc) {
   f.isRef = Traits::isRef;
   f.sceneRefs = SceneRefsOf<Cd>();
   f.markers = markers;
-  f.read_ = [acc](Object& o, const Json& v, ReadContext& ctx) { acc.Modify(o, [&](T& x) { Cd::Read(x, v, ctx); }); };
-  f.write_ = [acc](const Object& o, Json& out) { WriteWith<Cd>(acc.Value(o), out); };
-  f.copy_ = [acc](Object& d, const Object& s, const CloneContext& ctx) {
-    T src = acc.Value(s);
-    acc.Modify(d, [&](T& x) { CopyWith<Cd>(x, src, ctx); });
+  ::new (static_cast<void*>(f.access_.bytes)) Access(acc);
+  f.read_ = [](const void* a, Object& o, const Json& v, ReadContext& ctx) {
+    AccessOf<Access>(a).Modify(o, [&](T& x) { Cd::Read(x, v, ctx); });
+  };
+  f.write_ = [](const void* a, const Object& o, Json& out) { WriteWith<Cd>(AccessOf<Access>(a).Value(o), out); };
+  f.copy_ = [](const void* a, Object& d, const Object& s, const CloneContext& ctx) {
+    const Access& access = AccessOf<Access>(a);
+    T src = access.Value(s);
+    access.Modify(d, [&](T& x) { CopyWith<Cd>(x, src, ctx); });
   };
   if constexpr (Traits::isRef) {
     f.accepts = [](const Object* o) { return dynamic_cast<const E*>(o) != nullptr; };
@@ -558,37 +579,37 @@ FieldInfo MakeField(std::string name, Marker markers, Access acc) {
       };
     }
     if constexpr (!Traits::isList) {
-      f.assign_ = [acc](Object& o, Object* v) {
+      f.assign_ = [](const void* a, Object& o, Object* v) {
         E* e = dynamic_cast<E*>(v);
         if (v && !e) return false;
-        acc.Modify(o, [&](T& r) { r = Ref<E>(e); });
+        AccessOf<Access>(a).Modify(o, [&](T& r) { r = Ref<E>(e); });
         return true;
       };
-      f.getList_ = [acc](const Object& o) {
+      f.getList_ = [](const void* a, const Object& o) {
         std::vector<Object*> out;
-        if (Object* p = acc.Value(o).get()) out.push_back(p);
+        if (Object* p = AccessOf<Access>(a).Value(o).get()) out.push_back(p);
         return out;
       };
     } else {
-      f.assign_ = [acc](Object& o, Object* v) {
+      f.assign_ = [](const void* a, Object& o, Object* v) {
         E* e = dynamic_cast<E*>(v);
         if (v && !e) return false;
-        acc.Modify(o, [&](T& list) { list.push_back(Ref<E>(e)); });
+        AccessOf<Access>(a).Modify(o, [&](T& list) { list.push_back(Ref<E>(e)); });
         return true;
       };
-      f.assignList_ = [acc](Object& o, const std::vector<Object*>& values) {
+      f.assignList_ = [](const void* a, Object& o, const std::vector<Object*>& values) {
         T list;
         for (Object* v : values) {
           E* e = dynamic_cast<E*>(v);
           if (v && !e) return false;
           list.push_back(Ref<E>(e));
         }
-        acc.Modify(o, [&](T& x) { x = std::move(list); });
+        AccessOf<Access>(a).Modify(o, [&](T& x) { x = std::move(list); });
         return true;
       };
-      f.getList_ = [acc](const Object& o) {
+      f.getList_ = [](const void* a, const Object& o) {
         std::vector<Object*> out;
-        for (const auto& r : acc.Value(o))
+        for (const auto& r : AccessOf<Access>(a).Value(o))
           if (Object* p = r.get()) out.push_back(p);
         return out;
       };
