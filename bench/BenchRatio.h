@@ -99,6 +99,17 @@ inline void InitializeInterleaved(int argc, char** argv) {
   benchmark::Initialize(&n, args.data());
 }
 
+// InitializeInterleaved with kDefaultRepetitions of every case unless the command line gives its own
+// count: each figure is then a median over the same stretch of machine time.
+inline void InitializeRepeatedInterleaved(int argc, char** argv) {
+  static std::string repetitions = "--benchmark_repetitions=" + std::to_string(kDefaultRepetitions);
+  std::vector<char*> args(argv, argv + argc);
+  bool given = false;
+  for (int i = 1; i < argc; ++i) given = given || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+  if (!given) args.push_back(repetitions.data());
+  InitializeInterleaved(static_cast<int>(args.size()), args.data());
+}
+
 struct Ratio {
   std::string label, numerator, denominator;
   double limit = 0;      // 0: no limit printed

@@ -5,7 +5,7 @@
 // climb (target 0), counted over 300 frames; the same with the interface pass that a window runs
 // after each frame (the level canvas brought up to date and listed, as the renderer asks for it).
 #include "AllocationCounter.h"
-#include "DragHead.h"
+#include "PlayToClimb.h"
 #include "BenchRatio.h"
 #include "engine/app/App.h"
 #include "engine/content/Content.h"

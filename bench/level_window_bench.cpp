@@ -9,7 +9,7 @@
 //   xvfb-run -a -s "-screen 0 1200x2000x24" build/<dir>/bench/level_window_bench
 // HELI_BENCH_LEVEL picks another build index (default 2), HELI_BENCH_UI=0 leaves the interface
 // out; see WindowFps.h for the others.
-#include "DragHead.h"
+#include "PlayToClimb.h"
 #include "WindowFps.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -43,9 +43,6 @@ void Frames(int n) {
   for (int i = 0; i < n; ++i) g_fps.world().RunFrame(bench::WindowFps::kDt);
 }
 
-void Drop(Project::Scripts::Rope::RopeHead& head, Project::Scripts::Connector& connector) {
-  bench::DragAndDrop(head, connector, [] { Frames(1); });
-}
 
 bool Build() {
   using namespace engine;
@@ -62,20 +59,9 @@ bool Build() {
   const char* level = std::getenv("HELI_BENCH_LEVEL");
   g_fps.MakeWorld().LoadSceneNow(level && *level ? std::atoi(level) : 2);
   Frames(2);
-  auto parts = Project::Scripts::Bot::GatherLevelParts(g_fps.world());
-  if (!parts.Missing().empty() || !parts.startMenu || !parts.stretcher) return false;
-  parts.startMenu->OnClick();
-  Frames(130);  // the camera's move to its connect view
-  std::vector<Vector3> heads, connectors;
-  for (auto& h : parts.heads) heads.push_back(h->transform().position());
-  for (auto& c : parts.connectors) connectors.push_back(c->transform().position());
-  for (const auto& pick : Project::Scripts::Bot::WinPlacement(heads, connectors, parts.stretcher->transform().position()))
-    Drop(*parts.heads[pick.head], *parts.connectors[pick.connector]);
-  Frames(90);
-  Template::Scripts::DI::MonoDI::Instance()->signalBus()->Fire(Project::Scripts::OnClickFlyButton{.Clicked = true});
-  Frames(60);
+  const bool climbing = bench::PlayToClimb(g_fps.world(), [] { Frames(1); });
   std::filesystem::remove_all(dir);
-  return true;
+  return climbing;
 }
 
 }  // namespace

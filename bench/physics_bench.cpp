@@ -122,17 +122,7 @@ int main(int argc, char** argv) {
   engine::log::setLevel(engine::log::Level::Error);
   engine::RegisterEngineTypes();
   engine::content::SetContentRoot(std::filesystem::path(HELI_SOURCE_DIR) / "content");
-  // Five repetitions of every case in random interleaved order (unless the command line says
-  // otherwise): each figure is a median over the same stretch of machine time.
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=" + std::to_string(bench::kDefaultRepetitions);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  bool given = false;
-  for (int i = 1; i < argc; ++i) given = given || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-  if (!given) args.push_back(repetitions.data());
-  args.push_back(interleave.data());
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
+  bench::InitializeRepeatedInterleaved(argc, argv);
   bench::CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const auto& entry : reporter.ns) {

@@ -10,7 +10,7 @@
 // Beside the wall time, each benchmark reports the process's CPU time per frame (every thread, so
 // software GL's workers too): on a busy machine that figure stays put where the wall time does not.
 #include "AllocationCounter.h"
-#include "DragHead.h"
+#include "PlayToClimb.h"
 #include "engine/app/App.h"
 #include "engine/content/Content.h"
 #include "engine/content/Loader.h"
@@ -71,9 +71,6 @@ void Frames(int n) {
   for (int i = 0; i < n; ++i) g_world->RunFrame(kDt);
 }
 
-void Drop(Project::Scripts::Rope::RopeHead& head, Project::Scripts::Connector& connector) {
-  bench::DragAndDrop(head, connector, [] { Frames(1); });
-}
 
 // Loads level `index` in a fresh world and brings it to the climb.
 bool StartClimb(int index) {
@@ -83,19 +80,7 @@ bool StartClimb(int index) {
   Random::InitState(1);
   g_world->LoadSceneNow(index);
   Frames(2);
-  auto parts = Project::Scripts::Bot::GatherLevelParts(*g_world);
-  if (!parts.Missing().empty() || !parts.startMenu || !parts.stretcher) return false;
-  parts.startMenu->OnClick();
-  Frames(130);
-  std::vector<Vector3> heads, connectors;
-  for (auto& h : parts.heads) heads.push_back(h->transform().position());
-  for (auto& c : parts.connectors) connectors.push_back(c->transform().position());
-  for (const auto& pick : Project::Scripts::Bot::WinPlacement(heads, connectors, parts.stretcher->transform().position()))
-    Drop(*parts.heads[pick.head], *parts.connectors[pick.connector]);
-  Frames(90);
-  Template::Scripts::DI::MonoDI::Instance()->signalBus()->Fire(Project::Scripts::OnClickFlyButton{.Clicked = true});
-  Frames(60);
-  return true;
+  return bench::PlayToClimb(*g_world, [] { Frames(1); });
 }
 
 double ProcessCpuSeconds() {

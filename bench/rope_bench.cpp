@@ -220,17 +220,7 @@ BENCHMARK(BM_PlainXpbdLoop)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Five repetitions of every case in random interleaved order (unless the command line says
-  // otherwise): the figures are medians over the same stretch of machine time.
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=" + std::to_string(bench::kDefaultRepetitions);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  bool given = false;
-  for (int i = 1; i < argc; ++i) given = given || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-  if (!given) args.push_back(repetitions.data());
-  args.push_back(interleave.data());
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
+  bench::InitializeRepeatedInterleaved(argc, argv);
   bench::CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto ns = [&](const char* name) { return reporter.MedianOf(name, false); };
