@@ -124,8 +124,17 @@ void RopeHead::EndMove() {
   SlideTo(c->transform().position(), c->transform().eulerAngles());
 }
 
+Connector* RopeHead::FrameDropTarget() const {
+  const int frame = engine::Time::frameCount();
+  if (frame != _frameDropTargetFrame) {
+    _frameDropTarget = engine::Ref<Connector>(DropTarget());
+    _frameDropTargetFrame = frame;
+  }
+  return _frameDropTarget.get();
+}
+
 Connector* RopeHead::DropTarget() const {
-  // Asked every frame of a drag (the connector markers): the lists are kept, so it allocates nothing.
+  // Asked every frame of a drag: the lists are kept, so it allocates nothing.
   std::vector<Connector*>& touched = _dropCandidates;
   touched.clear();
   for (const Touch& t : _touching)

@@ -63,6 +63,8 @@ class RopeHead : public Template::Scripts::DI::InjectedMono {
   std::vector<Connector*> touchedConnectors() const;
   // The connector a drop now would take (nullptr: the head would go home).
   Connector* DropTarget() const;
+  // DropTarget as of this frame, worked out once a frame for all who ask (the connector markers).
+  Connector* FrameDropTarget() const;
   // True from StartMove to EndMove (a finger holds the head).
   bool IsDragged() const { return _dragged; }
   // Distance across the ground (x, z) from the head to a point.
@@ -108,6 +110,9 @@ class RopeHead : public Template::Scripts::DI::InjectedMono {
   std::vector<engine::Ref<Connector>> _connectors;
   bool _dragged = false;
   engine::Tween _moveTween, _rotateTween;
+  // FrameDropTarget's answer and the frame it belongs to.
+  mutable engine::Ref<Connector> _frameDropTarget;
+  mutable int _frameDropTargetFrame = -1;
   // DropTarget's working lists, kept between calls.
   mutable std::vector<Connector*> _dropCandidates;
   mutable std::vector<engine::Collider*> _overlaps;

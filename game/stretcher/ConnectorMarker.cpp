@@ -73,7 +73,7 @@ void ConnectorMarker::LateUpdate() {
   bool lit = false;
   if (self->IsFree())
     for (const auto& ref : _heads)
-      if (Rope::RopeHead* h = ref.get(); h && h->IsDragged() && h->DropTarget() == self) {
+      if (Rope::RopeHead* h = ref.get(); h && h->IsDragged() && h->FrameDropTarget() == self) {
         lit = true;
         break;
       }
