@@ -15,6 +15,18 @@ function(heli_warnings target kind)
   endif()
 endfunction()
 
+# Unity batches: each target's files compiled a few at a time in one translation unit, so that
+# the headers they share are parsed and their templates instantiated once a batch instead of once a
+# file. Batches stay small, so that an edit rebuilds only a few files' worth. A file that cannot
+# share a batch (a file-local name that clashes) says so with SKIP_UNITY_BUILD_INCLUSION.
+option(HELI_UNITY "Compile each target's files in unity batches" ON)
+set(HELI_UNITY_BATCH_SIZE 8 CACHE STRING "Files in one unity batch")
+function(heli_unity target)
+  if(HELI_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HELI_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 # Shared target settings: warnings everywhere, the repository root as include root, and the
 # precompiled headers (cmake/HeliPch.cmake): the tests' for test_* targets, the libraries' for the rest.
 function(heli_defaults target)
@@ -28,6 +40,7 @@ function(heli_defaults target)
   if(TARGET heli_pch_${kind})
     target_precompile_headers(${target} REUSE_FROM heli_pch_${kind})
   endif()
+  heli_unity(${target})
 endfunction()
 
 # One static library per layer folder: every .cpp in the folder is a source. A folder with headers

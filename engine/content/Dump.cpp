@@ -14,7 +14,7 @@ namespace engine::content {
 namespace {
 
 // Placement values rounded to what a reader compares (float noise from matrix products hidden).
-Json Placement(const Vector3& v) {
+Json RoundedPlacement(const Vector3& v) {
   Json a = Json::array();
   for (int i = 0; i < 3; ++i) {
     double r = std::round(static_cast<double>(v[i]) * 1e5) / 1e5;
@@ -64,11 +64,11 @@ Json DumpObject(const GameObject& go) {
   else
     j["layer"] = layer;
   j["tag"] = go.tag();
-  j["position"] = Placement(t.position());
+  j["position"] = RoundedPlacement(t.position());
   j["rotation"] = EulerJson(t.rotation());
-  j["localPosition"] = Placement(t.localPosition());
+  j["localPosition"] = RoundedPlacement(t.localPosition());
   j["localRotation"] = EulerJson(t.localRotation());
-  j["localScale"] = Placement(t.localScale());
+  j["localScale"] = RoundedPlacement(t.localScale());
   Json components = Json::array();
   for (const auto& c : go.components())
     if (c.get() != &t) components.push_back(DumpComponent(*c));

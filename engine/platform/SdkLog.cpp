@@ -12,13 +12,13 @@ namespace engine::platform {
 
 namespace {
 
-struct State {
+struct SdkLogState {
   std::mutex mutex;
   std::set<std::filesystem::path> reportedFailures;
 };
 
-State& state() {
-  static State s;
+SdkLogState& sdkLogState() {
+  static SdkLogState s;
   return s;
 }
 
@@ -30,7 +30,7 @@ void RecordSdkCall(const nlohmann::json& call) {
   // Invalid UTF-8 in a string is replaced rather than thrown: a bad event id still leaves its line.
   const std::string line = call.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   log::info("sdk: {}", line);
-  auto& s = state();
+  auto& s = sdkLogState();
   const std::filesystem::path path = SdkLogPath();
   std::lock_guard lock(s.mutex);
   std::ofstream out(path, std::ios::app | std::ios::binary);

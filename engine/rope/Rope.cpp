@@ -13,7 +13,7 @@
 namespace engine {
 
 namespace {
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool FinitePoint(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool Positive(float v) { return std::isfinite(v) && v > 0.f; }
 bool NonNegative(float v) { return std::isfinite(v) && v >= 0.f; }
 }  // namespace
@@ -171,7 +171,7 @@ void Rope::Build() {
   const Vector3 a = transform().TransformPoint(start_);
   const Vector3 b = transform().TransformPoint(end_);
   const float length = glm::length(b - a);
-  if (!Finite(a) || !Finite(b) || !(length >= kMinRestLength)) {
+  if (!FinitePoint(a) || !FinitePoint(b) || !(length >= kMinRestLength)) {
     log::error("{}: Rope: fewer than two particles: start and end are {} apart (a rope needs at least {}); the rope "
                "is left out of the simulation",
                path, length, kMinRestLength);
@@ -204,7 +204,7 @@ void Rope::RecoverFromNonFinite() {
   if (!std::isfinite(rest) || rest < kMinRestLength) rest = std::max(kMinRestLength, glm::length(end_ - start_));
   int segments = std::max(1, chain_.segments());
   Vector3 a = transform().TransformPoint(start_), b = transform().TransformPoint(end_);
-  if (!Finite(a) || !Finite(b)) a = b = Vector3(0.f);
+  if (!FinitePoint(a) || !FinitePoint(b)) a = b = Vector3(0.f);
   chain_.Layout(a, b, rest, segments);
   Touch();
   for (ParticleAttachment* att : attachments_) att->Unbind();

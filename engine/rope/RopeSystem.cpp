@@ -17,7 +17,7 @@
 namespace engine::rope {
 
 namespace {
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool FiniteVector(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 }  // namespace
 
 void RegisterRopeTypes() {
@@ -68,7 +68,7 @@ BodyProxy* RopeSystem::ProxyFor(Rigidbody& body) {
     if (proxyBodies_[i] == &body) return proxyList_[i];
   const Vector3 com = body.worldCenterOfMass();
   const Vector3 v = body.velocity(), w = body.angularVelocity();
-  if (!Finite(com) || !Finite(v) || !Finite(w)) return nullptr;
+  if (!FiniteVector(com) || !FiniteVector(v) || !FiniteVector(w)) return nullptr;
   if (proxiesUsed_ == proxies_.size()) proxies_.emplace_back();
   BodyProxy& p = proxies_[proxiesUsed_++];
   // Drag was applied by the physics step before this listener; gravity comes in its integration.
@@ -117,7 +117,7 @@ void RopeSystem::Step(float dt) {
   for (size_t i = 0; i < proxiesUsed_; ++i) {
     const BodyProxy& p = *proxyList_[i];
     const BodyProxy::PoseError missed = p.MissedPose(dt, bodySubsteps);
-    if (!Finite(p.linearImpulse) || !Finite(p.angularImpulse) || !Finite(missed.move) || !Finite(missed.turn))
+    if (!FiniteVector(p.linearImpulse) || !FiniteVector(p.angularImpulse) || !FiniteVector(missed.move) || !FiniteVector(missed.turn))
       continue;  // a rope that blew up gives nothing
     Rigidbody& body = *proxyBodies_[i];
     body.AddForce(p.linearImpulse / dt, ForceMode::Force);

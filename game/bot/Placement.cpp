@@ -11,7 +11,7 @@ namespace Project::Scripts::Bot {
 
 namespace {
 
-float GroundDistance(const engine::Vector3& a, const engine::Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float PlanarDistance(const engine::Vector3& a, const engine::Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // Balance within this many units counts as equal, so that the spread decides between sets that
 // differ only by float rounding.
@@ -29,7 +29,7 @@ std::vector<Pick> ShortestPairing(const std::vector<engine::Vector3>& heads, con
   float bestLength = std::numeric_limits<float>::max();
   do {
     float length = 0.f;
-    for (int i = 0; i < k; ++i) length += GroundDistance(heads[order[i]], connectors[chosen[i]]);
+    for (int i = 0; i < k; ++i) length += PlanarDistance(heads[order[i]], connectors[chosen[i]]);
     if (length < bestLength - 1e-4f) {
       bestLength = length;
       bestPicks.clear();
@@ -66,8 +66,8 @@ std::vector<Pick> WinPlacement(const std::vector<engine::Vector3>& heads, const 
     centroid /= static_cast<float>(k);
     float spread = 0.f;
     for (int i = 0; i < c; ++i)
-      if (mask & (1u << i)) spread += GroundDistance(connectors[i], centroid);
-    const float imbalance = GroundDistance(centroid, loadCentre);
+      if (mask & (1u << i)) spread += PlanarDistance(connectors[i], centroid);
+    const float imbalance = PlanarDistance(centroid, loadCentre);
     const bool better = imbalance < bestImbalance - kBalanceTolerance ||
                         (imbalance <= bestImbalance + kBalanceTolerance && spread > bestSpread + 1e-4f);
     if (better) {
@@ -88,10 +88,10 @@ std::vector<Pick> LosePlacement(const std::vector<engine::Vector3>& heads, const
   if (heads.empty() || connectors.empty()) return {};
   int far = 0;
   for (int i = 1; i < static_cast<int>(connectors.size()); ++i)
-    if (GroundDistance(connectors[i], loadCentre) > GroundDistance(connectors[far], loadCentre) + 1e-4f) far = i;
+    if (PlanarDistance(connectors[i], loadCentre) > PlanarDistance(connectors[far], loadCentre) + 1e-4f) far = i;
   int near = 0;
   for (int i = 1; i < static_cast<int>(heads.size()); ++i)
-    if (GroundDistance(heads[i], connectors[far]) < GroundDistance(heads[near], connectors[far]) - 1e-4f) near = i;
+    if (PlanarDistance(heads[i], connectors[far]) < PlanarDistance(heads[near], connectors[far]) - 1e-4f) near = i;
   return {{near, far}};
 }
 
@@ -104,7 +104,7 @@ std::vector<Pick> NearestPlacement(const std::vector<engine::Vector3>& heads, co
     for (int i = 0; i < static_cast<int>(heads.size()); ++i)
       for (int j = 0; j < static_cast<int>(connectors.size()); ++j) {
         if (headUsed[i] || connectorUsed[j]) continue;
-        const float d = GroundDistance(heads[i], connectors[j]);
+        const float d = PlanarDistance(heads[i], connectors[j]);
         if (d < best - 1e-4f) {
           best = d;
           bh = i;
@@ -123,7 +123,7 @@ std::vector<Pick> SingleRopePlacement(const std::vector<engine::Vector3>& heads,
   const engine::Vector3 middle = Middle(connectors);
   int pick = 0;
   for (int i = 1; i < static_cast<int>(connectors.size()); ++i) {
-    const float d = GroundDistance(connectors[i], middle), b = GroundDistance(connectors[pick], middle);
+    const float d = PlanarDistance(connectors[i], middle), b = PlanarDistance(connectors[pick], middle);
     if (onEnd ? d > b + 1e-4f : d < b - 1e-4f) pick = i;
   }
   return ShortestPairing(heads, connectors, {pick});

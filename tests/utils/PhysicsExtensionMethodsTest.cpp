@@ -15,7 +15,7 @@ using engine::Vector3;
 
 namespace {
 
-void ExpectNear(const Vector3& actual, const Vector3& expected, float eps = 1e-3f) {
+void ExpectClose(const Vector3& actual, const Vector3& expected, float eps = 1e-3f) {
   EXPECT_NEAR(actual.x, expected.x, eps);
   EXPECT_NEAR(actual.y, expected.y, eps);
   EXPECT_NEAR(actual.z, expected.z, eps);
@@ -64,17 +64,17 @@ TEST_F(PhysicsHelpersTest, ChangeDirectionKeepsTheSpeedAndJumpIgnoresTheMass) {
   rb.SetVelocity({3, 4, 0});
   Step();
   RigidbodyExtensionMethods::ChangeDirection(rb, {0, 0, 2});
-  ExpectNear(rb.velocity(), {0, 0, 10});  // speed 5 × the direction as given
+  ExpectClose(rb.velocity(), {0, 0, 10});  // speed 5 × the direction as given
 
   engine::Rigidbody& jumper = Body({10, 0, 0});
   jumper.SetMass(50);
   jumper.transform().SetEulerAngles({0, 0, 90});
   Step();
   const Vector3 up = jumper.transform().up();
-  ExpectNear(up, {-1, 0, 0});
+  ExpectClose(up, {-1, 0, 0});
   RigidbodyExtensionMethods::Jump(jumper, 4);
   Step();
-  ExpectNear(jumper.velocity(), up * 4.f);
+  ExpectClose(jumper.velocity(), up * 4.f);
 }
 
 TEST_F(PhysicsHelpersTest, RotationsGoThroughThePhysicsStep) {

@@ -65,9 +65,9 @@ struct FakeLog {
   bool paused = false;
 };
 
-class FakeWindow : public AppWindow {
+class PauseWindow : public AppWindow {
  public:
-  explicit FakeWindow(std::shared_ptr<FakeLog> log) : log_(std::move(log)) {}
+  explicit PauseWindow(std::shared_ptr<FakeLog> log) : log_(std::move(log)) {}
   void PumpEvents(InputFeed& feed) override {
     if (log_->pumpEvents) log_->pumpEvents(feed, log_->pumps);
     if (log_->pumps == log_->pauseAtPump) log_->paused = true;
@@ -126,7 +126,7 @@ struct PauseTest : ::testing::Test {
   }
   void Attach(App& app) {
     app.SetWindowFactory([this](const WindowRequest&, std::string&) -> std::unique_ptr<AppWindow> {
-      return std::make_unique<FakeWindow>(window);
+      return std::make_unique<PauseWindow>(window);
     });
   }
   static const Sample* At(double unscaled) {

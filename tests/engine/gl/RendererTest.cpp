@@ -31,11 +31,11 @@ using namespace engine;
 
 namespace {
 
-constexpr int kSize = 128;
-const Color kBackground{0.2f, 0.3f, 0.8f, 1.f};
+constexpr int kRenderSize = 128;
+const Color kRenderBackground{0.2f, 0.3f, 0.8f, 1.f};
 const Color kGround{0.4f, 0.6f, 0.3f, 1.f};
 const Color kBox{0.8f, 0.2f, 0.2f, 1.f};
-constexpr float kTolerance = 3.f / 255.f;
+constexpr float kRenderTolerance = 3.f / 255.f;
 
 ::testing::AssertionResult ColorNear(const char* ae, const char* be, const char*, const Color& a, const Color& b,
                                      float tol) {
@@ -74,7 +74,7 @@ struct RendererTest : ::testing::Test {
 
   void SetUp() override {
     std::string why;
-    view = gl::OffscreenView::Open(kSize, kSize, why);
+    view = gl::OffscreenView::Open(kRenderSize, kRenderSize, why);
     if (!view) HELI_SKIP_UNLESS_CI() << "no GL 3.3 context on this machine: " << why;
     static bool told = false;
     if (!told) std::cout << "[ context  ] " << view->context().description() << "\n";
@@ -86,7 +86,7 @@ struct RendererTest : ::testing::Test {
     cam.transform().SetPosition({0, 4, -9});
     cam.transform().LookAt(Vector3(0, 1, 0));
     camera = &cam.AddComponent<Camera>();
-    camera->SetBackgroundColor(kBackground);
+    camera->SetBackgroundColor(kRenderBackground);
 
     GameObject& sun = GameObject::Create("Sun");
     sun.transform().SetEulerAngles({45, 45, 0});
@@ -121,21 +121,21 @@ const Vector3 kSunny{-2.5f, 0.f, 0.5f};
 
 TEST_F(RendererTest, ClearsToTheBackgroundAndLightsTheBoxAndGroundByLambertAndAmbient) {
   gl::Image image = Render();
-  ASSERT_EQ(image.width, kSize);
-  EXPECT_COLOR_NEAR(image.At(0, kSize - 1), kBackground, kTolerance);  // sky above the ground's far edge
+  ASSERT_EQ(image.width, kRenderSize);
+  EXPECT_COLOR_NEAR(image.At(0, kRenderSize - 1), kRenderBackground, kRenderTolerance);  // sky above the ground's far edge
 
   // The box's face towards the camera (−Z), at the middle of the image.
   const float faceLambert = std::max(0.f, glm::dot(Vector3(0, 0, -1), -SunDirection()));
   ASSERT_GT(faceLambert, 0.3f);
-  EXPECT_COLOR_NEAR(image.At(kSize / 2, kSize / 2), Times(kBox, Ambient(0.f) + Sun() * faceLambert), kTolerance);
+  EXPECT_COLOR_NEAR(image.At(kRenderSize / 2, kRenderSize / 2), Times(kBox, Ambient(0.f) + Sun() * faceLambert), kRenderTolerance);
 
   const float groundLambert = glm::dot(Vector3(0, 1, 0), -SunDirection());
-  EXPECT_COLOR_NEAR(Seen(image, *camera, kSunny), Times(kGround, Ambient(1.f) + Sun() * groundLambert), kTolerance);
+  EXPECT_COLOR_NEAR(Seen(image, *camera, kSunny), Times(kGround, Ambient(1.f) + Sun() * groundLambert), kRenderTolerance);
   // The box's shadow falls to the right as the camera sees it: only ambient light there.
-  EXPECT_COLOR_NEAR(Seen(image, *camera, kShadowed), Times(kGround, Ambient(1.f)), kTolerance);
+  EXPECT_COLOR_NEAR(Seen(image, *camera, kShadowed), Times(kGround, Ambient(1.f)), kRenderTolerance);
   // The mirror image of the shadowed point is in the sun: the picture is not flipped left to right.
   EXPECT_COLOR_NEAR(Seen(image, *camera, {-kShadowed.x, 0.f, kShadowed.z}),
-                    Times(kGround, Ambient(1.f) + Sun() * groundLambert), kTolerance);
+                    Times(kGround, Ambient(1.f) + Sun() * groundLambert), kRenderTolerance);
   EXPECT_TRUE(view->renderer().stats().shadows);
 }
 
@@ -163,8 +163,8 @@ TEST_F(RendererTest, ShadowsFollowQualitySettingsTheLightAndTheCaster) {
     light->SetShadows(c.lightShadows);
     box->SetCastShadows(c.castShadows);
     gl::Image image = Render();
-    EXPECT_COLOR_NEAR(Seen(image, *camera, kShadowed), c.shadowed ? dark : lit, kTolerance);
-    EXPECT_COLOR_NEAR(Seen(image, *camera, kSunny), lit, kTolerance);
+    EXPECT_COLOR_NEAR(Seen(image, *camera, kShadowed), c.shadowed ? dark : lit, kRenderTolerance);
+    EXPECT_COLOR_NEAR(Seen(image, *camera, kSunny), lit, kRenderTolerance);
   }
 }
 
@@ -183,8 +183,8 @@ TEST_F(RendererTest, TransparentBoxBlendsOverTheSceneBehindIt) {
   // check that half of what is behind shows through and the box adds light of its own.
   Color seen = Seen(blended, *camera, kSunny);
   EXPECT_GT(seen.r, 0.5f * behind.r + 0.1f);
-  EXPECT_LT(seen.r, 0.5f * behind.r + 0.5f + kTolerance);
-  EXPECT_NEAR(seen.g - 0.5f * behind.g, seen.r - 0.5f * behind.r, 2 * kTolerance);  // white glass adds grey
+  EXPECT_LT(seen.r, 0.5f * behind.r + 0.5f + kRenderTolerance);
+  EXPECT_NEAR(seen.g - 0.5f * behind.g, seen.r - 0.5f * behind.r, 2 * kRenderTolerance);  // white glass adds grey
 }
 
 // Cutout materials draw through the lit variant with the alpha test, which the others do without:
@@ -192,7 +192,7 @@ TEST_F(RendererTest, TransparentBoxBlendsOverTheSceneBehindIt) {
 // and after a cutout one still show (each variant's uniforms are set for the pass).
 TEST_F(RendererTest, CutoutMaterialsDrawOnlyWhereAlphaReachesTheCutoff) {
   const gl::Image before = Render();
-  const Color behind = before.At(kSize / 2, kSize / 2);
+  const Color behind = before.At(kRenderSize / 2, kRenderSize / 2);
   const Color sunny = Seen(before, *camera, kSunny);
   const Vector3 eye = camera->transform().position();
   const Vector3 centre(0, 1, 0);
@@ -210,13 +210,13 @@ TEST_F(RendererTest, CutoutMaterialsDrawOnlyWhereAlphaReachesTheCutoff) {
     SCOPED_TRACE(c.alpha);
     m.SetColor({kLeaf.r, kLeaf.g, kLeaf.b, c.alpha});
     const gl::Image image = Render();
-    const Color seen = image.At(kSize / 2, kSize / 2);
+    const Color seen = image.At(kRenderSize / 2, kRenderSize / 2);
     if (c.drawn) {
       EXPECT_GT(std::abs(seen.r - behind.r) + std::abs(seen.g - behind.g), 0.05f);
     } else {
-      EXPECT_COLOR_NEAR(seen, behind, kTolerance);
+      EXPECT_COLOR_NEAR(seen, behind, kRenderTolerance);
     }
-    EXPECT_COLOR_NEAR(Seen(image, *camera, kSunny), sunny, kTolerance) << "the opaque ground drawn as before";
+    EXPECT_COLOR_NEAR(Seen(image, *camera, kSunny), sunny, kRenderTolerance) << "the opaque ground drawn as before";
   }
 }
 
@@ -305,7 +305,7 @@ TEST_F(ScreenshotRunTest, HeadlessRunWritesThePngOfTheFrameAtTheGivenTime) {
   ASSERT_TRUE(gl::ReadPng(dir / "shot.png", image, why)) << why;
   EXPECT_EQ(image.width, 60);
   EXPECT_EQ(image.height, 100);
-  EXPECT_COLOR_NEAR(image.At(0, 0), Color(1, 0.5f, 0), kTolerance);
+  EXPECT_COLOR_NEAR(image.At(0, 0), Color(1, 0.5f, 0), kRenderTolerance);
   const Color centre = image.At(30, 50);
   EXPECT_LT(centre.r, 0.1f);
   EXPECT_GT(centre.b, 0.2f);

@@ -91,7 +91,7 @@ TEST(RopeTubeGeometry, RebuildsIntoKeptListsMatchFreshBuilds) {
   }
 }
 
-constexpr int kSize = 128;
+constexpr int kTubeSize = 128;
 
 struct RopeTubeTest : ::testing::Test {
   std::unique_ptr<gl::OffscreenView> view;
@@ -101,7 +101,7 @@ struct RopeTubeTest : ::testing::Test {
 
   void SetUp() override {
     std::string why;
-    view = gl::OffscreenView::Open(kSize, kSize, why);
+    view = gl::OffscreenView::Open(kTubeSize, kTubeSize, why);
     if (!view) HELI_SKIP_UNLESS_CI() << "no GL 3.3 context on this machine: " << why;
     world = std::make_unique<World>();
     physics::Install(*world);

@@ -35,8 +35,8 @@ using ui::UiCanvasDraw;
 
 namespace {
 
-constexpr int kSize = 128;
-const Color kBackground{0.1f, 0.2f, 0.6f, 1.f};
+constexpr int kUiSize = 128;
+const Color kUiBackground{0.1f, 0.2f, 0.6f, 1.f};
 constexpr float kTolerance = 3.f / 255.f;
 
 bool Near(const Color& a, const Color& b, float tol = kTolerance) {
@@ -76,7 +76,7 @@ struct UiPassTest : ::testing::Test {
 
   void SetUp() override {
     std::string why;
-    view = gl::OffscreenView::Open(kSize, kSize, why);
+    view = gl::OffscreenView::Open(kUiSize, kUiSize, why);
     if (!view) HELI_SKIP_UNLESS_CI() << "no GL 3.3 context on this machine: " << why;
     ui::RegisterUiAssets();
     // The project's own fonts, whatever folder an earlier test left as the content root.
@@ -93,7 +93,7 @@ struct UiPassTest : ::testing::Test {
     cam.SetTag("MainCamera");
     cam.transform().SetPosition({0, 0, -10});
     camera = &cam.AddComponent<Camera>();
-    camera->SetBackgroundColor(kBackground);
+    camera->SetBackgroundColor(kUiBackground);
   }
 
   void TearDown() override {
@@ -104,7 +104,7 @@ struct UiPassTest : ::testing::Test {
   UiCanvasDraw& Overlay() {
     UiCanvasDraw& d = canvases.emplace_back();
     d.space = ui::UiSpace::Overlay;
-    d.viewProjection = glm::ortho(0.f, float(kSize), 0.f, float(kSize), -1.f, 1.f);
+    d.viewProjection = glm::ortho(0.f, float(kUiSize), 0.f, float(kUiSize), -1.f, 1.f);
     return d;
   }
   gl::Image Render() {
@@ -120,7 +120,7 @@ TEST_F(UiPassTest, ImageColourFillsItsRectAndNothingElse) {
   EXPECT_TRUE(Near(image.At(56, 52), red)) << Str(image.At(56, 52));
   EXPECT_TRUE(Near(image.At(33, 41), red)) << Str(image.At(33, 41));  // inside, by its corner
   for (auto [x, y] : {std::pair{30, 52}, {82, 52}, {56, 38}, {56, 66}, {5, 5}})
-    EXPECT_TRUE(Near(image.At(x, y), kBackground)) << x << "," << y << ": " << Str(image.At(x, y));
+    EXPECT_TRUE(Near(image.At(x, y), kUiBackground)) << x << "," << y << ": " << Str(image.At(x, y));
   EXPECT_EQ(pass->drawCalls(), 1);
 }
 
@@ -130,7 +130,7 @@ TEST_F(UiPassTest, HalfTransparentImageBlendsStraightAlphaInListOrder) {
   AddQuad(d, {32, 0, 64, 128}, {1, 0, 0, 0.5f});  // over half of the white and half of the background
   gl::Image image = Render();
   EXPECT_TRUE(Near(image.At(48, 64), {1.f, 0.5f, 0.5f})) << Str(image.At(48, 64));
-  const Color overBackground{0.5f + 0.5f * kBackground.r, 0.5f * kBackground.g, 0.5f * kBackground.b};
+  const Color overBackground{0.5f + 0.5f * kUiBackground.r, 0.5f * kUiBackground.g, 0.5f * kUiBackground.b};
   EXPECT_TRUE(Near(image.At(80, 64), overBackground, 2 * kTolerance)) << Str(image.At(80, 64));
   EXPECT_EQ(pass->drawCalls(), 2);
 }
@@ -157,10 +157,10 @@ TEST_F(UiPassTest, TextGlyphsDrawOnlyInsideTheirRect) {
             g->uvMin, g->uvMax);
   gl::Image image = Render();
   int inked = 0, stray = 0, inside = 0;
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) {
+  for (int y = 0; y < kUiSize; ++y)
+    for (int x = 0; x < kUiSize; ++x) {
       const bool in = x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h;
-      const bool changed = !Near(image.At(x, y), kBackground, 8.f / 255.f);
+      const bool changed = !Near(image.At(x, y), kUiBackground, 8.f / 255.f);
       inside += in;
       if (changed) (in ? inked : stray) += 1;
     }
@@ -203,7 +203,7 @@ TEST_F(UiPassTest, WorldCanvasIsHiddenBehindNearerGeometryAndCameraCanvasFallsBa
   // A camera canvas whose camera is none: drawn over everything through its own matrix.
   UiCanvasDraw& c = canvases.emplace_back();
   c.space = ui::UiSpace::Camera;
-  c.viewProjection = glm::ortho(0.f, float(kSize), 0.f, float(kSize), -1.f, 1.f);
+  c.viewProjection = glm::ortho(0.f, float(kUiSize), 0.f, float(kUiSize), -1.f, 1.f);
   const Color white{1, 1, 1, 1};
   AddQuad(c, {0, 0, 10, 10}, white);
 
@@ -221,7 +221,7 @@ TEST_F(UiPassTest, WorldCanvasIsHiddenBehindNearerGeometryAndCameraCanvasFallsBa
   AddQuad(c, {-1, -1, 2, 2}, white, nullptr, {0, 0}, {1, 1}, -6.f);
   image = Render();
   EXPECT_TRUE(Near(image.At(int(centre.x), int(centre.y)), white)) << "in front of the box";
-  EXPECT_TRUE(Near(image.At(4, 4), kBackground));
+  EXPECT_TRUE(Near(image.At(4, 4), kUiBackground));
 }
 
 TEST_F(UiPassTest, MalformedListIsRefusedAndTheRestDraws) {
@@ -232,7 +232,7 @@ TEST_F(UiPassTest, MalformedListIsRefusedAndTheRestDraws) {
   const Color blue{0, 0, 1, 1};
   AddQuad(Overlay(), {64, 64, 64, 64}, blue);
   gl::Image image = Render();
-  EXPECT_TRUE(Near(image.At(32, 32), kBackground));
+  EXPECT_TRUE(Near(image.At(32, 32), kUiBackground));
   EXPECT_TRUE(Near(image.At(96, 96), blue));
   EXPECT_EQ(capture.count(log::Level::Error, "interface draw list"), 1);
 }

@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using content::Json;
 
-constexpr float kDt = 1.f / 60.f;
+constexpr float kFrameDt = 1.f / 60.f;
 
 // A content folder of its own per test, with the render types registered and a world that builds
 // scenes from it.
@@ -134,10 +134,10 @@ TEST_F(RenderContentTest, LoadsEveryComponentAndDumpsTheSameValues) {
   Animator& anim = *heli.GetComponent<Animator>();
   ASSERT_EQ(anim.clips().size(), 2u);
   anim.SetFloat("Blend", 0.5f);
-  for (int i = 0; i < 5; ++i) world.RunFrame(kDt);
+  for (int i = 0; i < 5; ++i) world.RunFrame(kFrameDt);
   Transform& rotor = *heli.transform().Find("Rotor");
   Transform& stick = *heli.transform().Find("Stick");
-  EXPECT_ROT_NEAR(rotor.localRotation(), math::AngleAxis(720 * 2 * 5 * kDt, {0, 1, 0}), 0.01f);
+  EXPECT_ROT_NEAR(rotor.localRotation(), math::AngleAxis(720 * 2 * 5 * kFrameDt, {0, 1, 0}), 0.01f);
   EXPECT_VEC_NEAR(stick.localPosition(), Vector3(0, 0.5f, 0), 1e-5f);
   EXPECT_ROT_NEAR(stick.localRotation(), math::Identity(), 0.01f);
   EXPECT_VEC_NEAR(stick.localScale(), Vector3(1.5f), 1e-5f);  // "from" has no scale: the rest pose's
@@ -224,8 +224,8 @@ TEST_F(RenderContentTest, ACloneHasItsOwnInlineMaterialAndAnimatesItsOwnParts) {
   EXPECT_EQ(window2.GetComponent<MeshRenderer>()->sharedMaterial(), Find("/Window").GetComponent<MeshRenderer>()->sharedMaterial());
 
   heli.GetComponent<Animator>()->SetEnabled(false);
-  for (int i = 0; i < 3; ++i) world.RunFrame(kDt);
-  EXPECT_ROT_NEAR(copy.transform().Find("Rotor")->localRotation(), math::AngleAxis(720 * 2 * 3 * kDt, {0, 1, 0}), 0.01f);
+  for (int i = 0; i < 3; ++i) world.RunFrame(kFrameDt);
+  EXPECT_ROT_NEAR(copy.transform().Find("Rotor")->localRotation(), math::AngleAxis(720 * 2 * 3 * kFrameDt, {0, 1, 0}), 0.01f);
   EXPECT_ROT_NEAR(heli.transform().Find("Rotor")->localRotation(), math::Identity(), 0.01f);
 }
 

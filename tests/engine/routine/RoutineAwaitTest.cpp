@@ -25,7 +25,7 @@ Routine Slow(Log* log, std::string name, int frames) {
   log->push_back(name + " end");
 }
 
-Routine Forever(Log* log, std::string name) {
+Routine RunsForever(Log* log, std::string name) {
   Noisy local(log, name);
   for (;;) co_await WaitFrame{};
 }
@@ -77,7 +77,7 @@ TEST_F(SchedulerTest, ChildCompletingLaterResumesTheParentRightThen) {
 
 TEST_F(SchedulerTest, StoppingTheParentStopsItsChildren) {
   int owner = 0;
-  RoutineHandle h = Start(ParentOf(&log, ParentOf(&log, Forever(&log, "grandchild"))), &owner);
+  RoutineHandle h = Start(ParentOf(&log, ParentOf(&log, RunsForever(&log, "grandchild"))), &owner);
   EXPECT_EQ(scheduler.Count(), 3u);
   log.clear();
   scheduler.Stop(h);
@@ -162,7 +162,7 @@ Routine StopsAfterFrame(Scheduler* scheduler, const RoutineHandle* target) {
 TEST_F(SchedulerTest, HandleOfAStoppedRoutineResumesItsWaitersAtTheNextPass) {
   // Stopped between passes: the next pass resumes the waiter.
   {
-    RoutineHandle target = Start(Forever(&log, "target"));
+    RoutineHandle target = Start(RunsForever(&log, "target"));
     Start(AwaitsHandle(&log, "w", &target));
     Frame();
     log.clear();
@@ -175,7 +175,7 @@ TEST_F(SchedulerTest, HandleOfAStoppedRoutineResumesItsWaitersAtTheNextPass) {
   {
     RoutineHandle target;
     Start(StopsAfterFrame(&scheduler, &target));
-    target = Start(Forever(&log, "target"));
+    target = Start(RunsForever(&log, "target"));
     Start(AwaitsHandle(&log, "w", &target));
     log.clear();
     Frame();
@@ -235,7 +235,7 @@ TEST_F(SchedulerTest, WaitingThatCouldNeverEndFailsTheWaiter) {
 TEST_F(SchedulerTest, RoutineCannotWaitForAnotherSchedulersRoutine) {
   RoutineClock otherClock;
   Scheduler other(&otherClock);
-  RoutineHandle foreign = other.Start(Forever(&log, "foreign"), nullptr);
+  RoutineHandle foreign = other.Start(RunsForever(&log, "foreign"), nullptr);
   RoutineHandle w = Start(AwaitsHandle(&log, "w", &foreign));
   EXPECT_FALSE(w.IsRunning());
   ASSERT_EQ(errors.size(), 1u);
