@@ -110,14 +110,26 @@ struct Chain {
   // else moves.
   void Remove(int p);
 
-  // Per-step working memory.
+  // Per-step working memory, one flat list per quantity so that the solver's loops run over
+  // plain arrays.
   struct Scratch {
-    std::vector<Vector3> prev, n;
-    std::vector<glm::mat3> mobility;  // free particles: (m + sideways tension stiffness)⁻¹
-    std::vector<float> guess, rate;
-    std::vector<float> C, diag, off, lambda, cprime;
-    std::vector<std::uint8_t> active, kind, stiff;
+    std::vector<float> x0, y0, z0;  // positions at the substep's start
+    std::vector<float> px, py, pz;  // the predicted positions, anchored particles placed
+    // Per segment: direction, C, the tension guess and its sideways stiffness, the rows and their
+    // solution, the rate of stretch; active: 1 while the segment pulls.
+    std::vector<float> nx, ny, nz;
+    std::vector<float> C, guess, across, rate;
+    std::vector<float> diag, cprime, off, lambda;
+    std::vector<float> ownDot, nextDot, sharedDot;  // the rows' terms n·M n by particle
+    std::vector<std::uint8_t> active;
+    // Per particle: how it moves under an impulse (see Motion in the solver), the six entries of
+    // its symmetric mobility (m + sideways tension stiffness)⁻¹ while it is stiff, and its anchor.
+    std::vector<std::int32_t> motion;
+    std::vector<float> m00, m11, m22, m01, m02, m12;
+    std::vector<std::uint8_t> kind;
     std::vector<int> anchor;
+    std::vector<int> bound;  // the particles bound to a movable body, in order
+    std::vector<Vector3> boundArm;  // their arms this substep
   } scratch;
 };
 
