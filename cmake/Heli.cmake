@@ -4,7 +4,9 @@
 # at -O0, misfires inside libstdc++ (std::regex's std::function) under ASan at -O1: left off there.
 # That code keeps line tables only (-g1: the sanitizers' reports still name file and line), which
 # brings its compile back to what -O0 with full debug information took. `kind` is "test" for test
-# executables.
+# executables. In an optimised build the test executables' own files are compiled at -O0 as well:
+# the code under test keeps the build's optimisation, and a test file's compile takes about half
+# the time (GCC's optimisers cost as much as parsing it, and -O1 is no cheaper than -O3 there).
 function(heli_warnings target kind)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
   if(HELI_WERROR)
@@ -12,6 +14,9 @@ function(heli_warnings target kind)
   endif()
   if(HELI_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT kind STREQUAL "test")
     target_compile_options(${target} PRIVATE -O1 -g1 -Wno-maybe-uninitialized)
+  endif()
+  if(kind STREQUAL "test" AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+    target_compile_options(${target} PRIVATE -O0)
   endif()
 endfunction()
 
@@ -24,6 +29,12 @@ set(HELI_UNITY_BATCH_SIZE 8 CACHE STRING "Files in one unity batch")
 function(heli_unity target)
   if(HELI_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HELI_UNITY_BATCH_SIZE})
+    # A batch includes its .cpp files, so GCC takes a file's anonymous-namespace types for a
+    # header's, and warns of every class with external linkage that uses one (a test fixture's
+    # TEST classes, a pimpl's fields): each .cpp is still its own only user.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
