@@ -12,10 +12,12 @@
 // printed after the run.
 //
 // BM_SolverChain / BM_PlainXpbdLoop: the solver alone (engine::rope::Step) on a taut 64-particle
-// chain pinned at the top with a heavy last particle, 8 substeps, against a plain loop doing the
-// same direct XPBD solve (predict, one tridiagonal solve of every stretch row, correct) with none of
-// the solver's extras (tension only, stretch damping, sideways stiffness, anchors). Printed as ns per
-// particle-substep and their ratio (target <= 1.5).
+// chain of equal particles pinned at the top, hanging, 8 substeps, against a plain loop doing the
+// same direct XPBD solve on the same chain (predict, one tridiagonal solve of every stretch row,
+// correct) with none of the solver's extras (tension only, stretch damping, sideways stiffness,
+// anchors). Both warm up by the same 200 steps; the solver settles there to one pass a substep.
+// Printed as ns per particle-substep, medians of interleaved repetitions, and their ratio (target
+// <= 1.5).
 #include "BenchRatio.h"
 #include "BulletSoftRopePeer.h"
 #include "engine/app/App.h"

@@ -124,7 +124,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, HangingLoad,
                                            HangCase{24, 1.f, 50.f, 1, 4e-4f},      // a single substep
                                            HangCase{100, 0.2f, 100.f, 8, 4e-4f},   // 1:50000 particle to load
                                            HangCase{8, 5.f, 10.f, 4, 1e-3f},       // heavy, few particles
-                                           HangCase{31, 1.f, 100.f, 16, 1e-5f}));  // nearly inextensible
+                                           HangCase{31, 1.f, 100.f, 16, 1e-5f},    // nearly inextensible
+                                           // Chains shorter than, and just past, the solver's runs of
+                                           // four particles or segments at a time.
+                                           HangCase{1, 1.f, 50.f, 8, 4e-4f}, HangCase{2, 1.f, 50.f, 8, 4e-4f},
+                                           HangCase{5, 1.f, 50.f, 8, 4e-4f}));
 
 // A body hung by a point off its centre turns until the centre is under the point: the coupling
 // carries torque through the body's inertia, not just a pull on its centre.
