@@ -356,14 +356,34 @@ class LevelLayoutTest : public ::testing::TestWithParam<LevelShape>, protected A
     Open(fmt::format("level-{}-{}", level, shape.name()));
   }
   void TearDown() override { Close(HasFailure()); }
+
+  // The bot's win at this level and shape, recorded: its exit code, its log and the recording. Both
+  // tests of a level and shape start from the same run (the same arguments play the same game), so
+  // it is played once a process.
+  struct BotWin {
+    int code = -1;
+    std::string log, recording;
+  };
+  const BotWin& Bot() const {
+    static std::map<std::string, BotWin> runs;
+    const std::string key = fmt::format("{}/{}", level, shape.name());
+    if (auto it = runs.find(key); it != runs.end()) return it->second;
+    const fs::path recording = dir / "bot.input";
+    BotWin run;
+    run.code = App(fmt::format("--autoplay win --dt {} --seconds 200 --record '{}'", kDt, recording.string()), run.log);
+    std::ifstream in(recording);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.recording = text.str();
+    return runs.emplace(key, std::move(run)).first->second;
+  }
 };
 
 TEST_P(LevelLayoutTest, TheInterfaceLeavesThePlayClear) {
-  const fs::path recording = dir / "bot.input";
-  std::string log;
-  ASSERT_EQ(App(fmt::format("--autoplay win --dt {} --seconds 200 --record '{}'", kDt, recording.string()), log), 0) << log;
+  const BotWin& bot = Bot();
+  ASSERT_EQ(bot.code, 0) << bot.log;
   // Up to the release that attaches the first rope (the second release: the first is the start tap).
-  std::ifstream in(recording);
+  std::istringstream in(bot.recording);
   std::stringstream cut;
   int ups = 0;
   double attached = 0;
@@ -484,12 +504,12 @@ void CheckContrast(const Dump& d, const Shot& shot, const std::string& where) {
 // each screenshot's texts and icons held to the contrast above.
 TEST_P(LevelLayoutTest, EveryTextAndIconStandsOutFromWhatLiesBehindIt) {
   if (shape.name() != "540x960") GTEST_SKIP() << "measured at 540x960";
-  const fs::path recording = dir / "bot.input";
+  const BotWin& bot = Bot();
+  ASSERT_EQ(bot.code, 0) << bot.log;
   std::string log;
-  ASSERT_EQ(App(fmt::format("--autoplay win --dt {} --seconds 200 --record '{}'", kDt, recording.string()), log), 0) << log;
   std::vector<std::pair<double, std::string>> lines;
   {
-    std::ifstream in(recording);
+    std::istringstream in(bot.recording);
     for (std::string line; std::getline(in, line);) {
       if (line.empty() || line[0] == '#') continue;
       std::istringstream words(line);
