@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +90,22 @@ class BotRun : public ::testing::Test {
   }
 };
 
+// The game time of a recording's last line (its last touch, such as the finish screen's button, or
+// its outcome note) plus 3 s: a replay plays every recorded touch and reaches the end they came to,
+// without idling on in the scene they load.
+double WholeReplaySeconds(const fs::path& recording) {
+  std::ifstream in(recording);
+  double last = 0;
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.rfind(" at ");
+    if (line.rfind("# outcome: ", 0) == 0 && at != std::string::npos)
+      last = std::max(last, std::atof(line.c_str() + at + 4));
+    else if (!line.empty() && line[0] != '#')
+      last = std::max(last, std::atof(line.c_str()));
+  }
+  return last + 3;
+}
+
 struct LevelGoal {
   int level;
   bool win;
@@ -126,8 +143,8 @@ TEST_P(BotLevelTest, Plays) {
   // The recording replays to the same end.
   fs::remove(dir / "prefs.json");
   fs::remove(dir / "analytics.jsonl");
-  const AppRun replay = App(fmt::format("--level {} --input '{}' --dt {} --seconds {}", level, recording.string(), kDt,
-                                     win ? 60 : 20));
+  const AppRun replay = App(fmt::format("--level {} --input '{}' --dt {} --seconds {:.3f}", level, recording.string(), kDt,
+                                     WholeReplaySeconds(recording)));
   EXPECT_EQ(replay.exitCode, 0) << replay.log;
   EXPECT_NE(replay.log.find("as recorded"), std::string::npos) << replay.log;
 }
