@@ -11,7 +11,8 @@
 //                the span, when it is back
 //   autoplay win / lose   the bot plays level 1 drawn in the page to an end (its screenshot
 //                checked), and headless in the page to the native build's end, read from the console
-//   reload       the reached level and the preferences are in IndexedDB after a reload
+//   reload       the reached level and the preferences are in IndexedDB after a reload (of the
+//                drawn win's page)
 //   context      the WebGL context lost and restored: the next frame is drawn, the scene whole
 //   pacing       animation frames at 60, 90, 120 and 144 Hz (a timer-driven requestAnimationFrame):
 //                the game steps its 60 frames a second on each, a deep link as the first scene
@@ -23,7 +24,7 @@
 import { Browser, serve } from './browser.mjs';
 import { resolve } from 'node:path';
 import { writeFileSync, mkdtempSync, rmSync } from 'node:fs';
-import { spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -90,22 +91,38 @@ function outcomeOf(lines) {
   return null;
 }
 
+// The native run's end for `goal`. Started when the script starts, beside the browser's cases: the
+// promise resolves to the end or rejects with what went wrong.
 function nativeOutcome(goal) {
   const exe = process.env.HELI_NATIVE;
-  if (!exe) throw new Error('HELI_NATIVE names no native heli-rescue to compare with');
+  if (!exe) return Promise.reject(new Error('HELI_NATIVE names no native heli-rescue to compare with'));
   const dataDir = mkdtempSync(join(tmpdir(), 'heli-web-native-'));
-  try {
-    const run = spawnSync(exe, ['--headless', '--level', '1', '--autoplay', goal, '--data-dir', dataDir],
-      { cwd: process.env.HELI_NATIVE_CWD || resolve(root, '..', '..'), encoding: 'utf8', timeout: 300000 });
-    const end = outcomeOf((run.stderr || '').split('\n'));
-    if (!end) throw new Error(`the native run ended without an outcome (exit ${run.status}): ${(run.stderr || '').slice(-1500)}`);
-    return end;
-  } finally {
-    rmSync(dataDir, { recursive: true, force: true });
-  }
+  return new Promise((resolveEnd, reject) => {
+    const child = spawn(exe, ['--headless', '--level', '1', '--autoplay', goal, '--data-dir', dataDir],
+      { cwd: process.env.HELI_NATIVE_CWD || resolve(root, '..', '..'), stdio: ['ignore', 'ignore', 'pipe'] });
+    let stderr = '';
+    child.stderr.setEncoding('utf8');
+    child.stderr.on('data', (d) => { stderr += d; });
+    const timer = setTimeout(() => child.kill('SIGKILL'), 300000);
+    child.on('error', (e) => { clearTimeout(timer); rmSync(dataDir, { recursive: true, force: true }); reject(e); });
+    child.on('close', (status) => {
+      clearTimeout(timer);
+      rmSync(dataDir, { recursive: true, force: true });
+      const end = outcomeOf(stderr.split('\n'));
+      if (end) resolveEnd(end);
+      else reject(new Error(`the native run ended without an outcome (exit ${status}): ${stderr.slice(-1500)}`));
+    });
+  });
 }
 
 const server = await serve(root);
+// Both native references run while the page cases below go on; each is awaited where it is compared.
+const references = {};
+for (const goal of ['win', 'lose']) {
+  if (only && !only.test(`autoplay ${goal}`)) continue;
+  references[goal] = nativeOutcome(goal);
+  references[goal].catch(() => {});  // a failure is reported by the case that awaits it
+}
 let browser;
 try {
   browser = await Browser.launch();
@@ -358,11 +375,34 @@ try {
     }
   });
 
+  // The reload starts from a page at the end of a drawn win of level 1: the drawn win's own (the
+  // case before it), or one of its own when that case did not run or failed.
+  let wonDrawn = false, reloaded = false;
+  const reloadCase = () => test('reload: the preferences and the reached level survive in IndexedDB', async () => {
+    if (!wonDrawn) {
+      await browser.open(server.url + '?level=1&autoplay=win');
+      await browser.waitForLine(/web: run ended/, kLevel, /page exception/);
+    }
+    wonDrawn = false;
+    await browser.waitFor('Module.heliDataSynced() && Module.heliSyncs > 0', 20000);
+    const read = 'FS.readFile("/data/prefs.json", { encoding: "utf8" })';
+    const prefs = JSON.parse(await browser.evaluate(read));
+    check(Object.keys(prefs).length > 0, 'the run stored no preferences');
+    await browser.reload();
+    await browser.waitForLine(/web: first frame drawn/, kBoot, errors);
+    const again = JSON.parse(await browser.evaluate(read));
+    check(JSON.stringify(again) === JSON.stringify(prefs), `after the reload ${JSON.stringify(again)}, before ${JSON.stringify(prefs)}`);
+    // The build's first scene opens the level reached: its progression number is the stored count
+    // of finished levels (1 until one is won).
+    const reached = prefs.TotalFinishedScenes ?? 1;
+    await browser.waitForLine(new RegExp(`"progression":"${String(reached).padStart(4, '0')}".*"status":"Start"`), kBoot, errors);
+  });
+
   for (const goal of ['win', 'lose']) {
     // What the same bot does in the native headless run (HELI_NATIVE) is the reference: the page
     // must reach the same kind of end, and its headless mode the very same end, to the frame.
     if (only && !only.test(`autoplay ${goal}`)) continue;
-    const reference = nativeOutcome(goal);
+    const reference = await references[goal];
     // Drawn, a frame lasts the wall time since the last one, and software GL on a busy machine
     // draws a few frames a second: the bot's end then depends on the machine's load, so it is
     // reported, while the headless case below holds the page to the native run's end.
@@ -379,7 +419,12 @@ try {
       writeFileSync(resolve(root, '..', `web-test-${goal}.png`), shot.png);
       const d = describe(shot);
       check(d.colours > 100, `the last frame has only ${d.colours} distinct colours`);
+      wonDrawn = goal === 'win';
     });
+    if (goal === 'win' && (!only || only.test('reload'))) {
+      await reloadCase();
+      reloaded = true;
+    }
     await test(`autoplay ${goal}, headless in the page: the same end as natively, within three frames`, async () => {
       // Same fixed frame time and seed; the C libraries' last-bit differences (glibc's libm, musl's)
       // may move an end by a frame, never more.
@@ -392,22 +437,7 @@ try {
     });
   }
 
-  await test('reload: the preferences and the reached level survive in IndexedDB', async () => {
-    await browser.open(server.url + '?level=1&autoplay=win');
-    await browser.waitForLine(/web: run ended/, kLevel, /page exception/);
-    await browser.waitFor('Module.heliDataSynced() && Module.heliSyncs > 0', 20000);
-    const read = 'FS.readFile("/data/prefs.json", { encoding: "utf8" })';
-    const prefs = JSON.parse(await browser.evaluate(read));
-    check(Object.keys(prefs).length > 0, 'the run stored no preferences');
-    await browser.reload();
-    await browser.waitForLine(/web: first frame drawn/, kBoot, errors);
-    const again = JSON.parse(await browser.evaluate(read));
-    check(JSON.stringify(again) === JSON.stringify(prefs), `after the reload ${JSON.stringify(again)}, before ${JSON.stringify(prefs)}`);
-    // The build's first scene opens the level reached: its progression number is the stored count
-    // of finished levels (1 until one is won).
-    const reached = prefs.TotalFinishedScenes ?? 1;
-    await browser.waitForLine(new RegExp(`"progression":"${String(reached).padStart(4, '0')}".*"status":"Start"`), kBoot, errors);
-  });
+  if (!reloaded) await reloadCase();
 } catch (e) {
   results.push(false);
   console.log(`FAIL the browser: ${e.message}`);
