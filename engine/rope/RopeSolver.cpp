@@ -108,9 +108,16 @@ void BeginStep(ChainStep& cs) {
   for (size_t p = 0; p < un; ++p)
     if (sc.kind[p] == kBound) sc.bound.push_back(static_cast<int>(p));
   sc.boundArm.resize(sc.bound.size());
-  for (auto* list : {&sc.x0, &sc.y0, &sc.z0, &sc.px, &sc.py, &sc.pz, &sc.m00, &sc.m11, &sc.m22, &sc.m01, &sc.m02, &sc.m12})
+  for (auto* list : {&sc.x0, &sc.y0, &sc.z0, &sc.px, &sc.py, &sc.pz, &sc.vx, &sc.vy, &sc.vz, &sc.m00, &sc.m11, &sc.m22,
+                     &sc.m01, &sc.m02, &sc.m12})
     Sized(*list, un);
+  for (size_t p = 0; p < un; ++p) {
+    sc.px[p] = c.x[p].x, sc.py[p] = c.x[p].y, sc.pz[p] = c.x[p].z;
+    sc.vx[p] = c.v[p].x, sc.vy[p] = c.v[p].y, sc.vz[p] = c.v[p].z;
+  }
   Sized(sc.motion, un);
+  Sized(sc.held, un);
+  for (size_t p = 0; p < un; ++p) sc.held[p] = sc.kind[p] == kFree ? -2 : (sc.kind[p] == kPinned ? kStill : kByBody);
   for (auto* list : {&sc.nx, &sc.ny, &sc.nz, &sc.C, &sc.guess, &sc.across, &sc.rate, &sc.diag, &sc.cprime, &sc.off,
                      &sc.lambda, &sc.ownDot, &sc.nextDot, &sc.sharedDot})
     Sized(*list, um);
@@ -119,19 +126,31 @@ void BeginStep(ChainStep& cs) {
   if (c.tension.size() != um) c.tension.assign(um, 0.f);
 }
 
-// Keeps the positions at the substep's start.
-void BeginSubstep(Chain& c) {
-  auto& sc = c.scratch;
-  for (size_t p = 0; p < c.x.size(); ++p) sc.x0[p] = c.x[p].x, sc.y0[p] = c.x[p].y, sc.z0[p] = c.x[p].z;
+// At the step's end the chain's own lists take the particles back.
+void EndStep(Chain& c) {
+  const auto& sc = c.scratch;
+  for (size_t p = 0; p < c.x.size(); ++p) {
+    c.x[p] = Vector3(sc.px[p], sc.py[p], sc.pz[p]);
+    c.v[p] = Vector3(sc.vx[p], sc.vy[p], sc.vz[p]);
+  }
 }
 
-// Every particle moves on under gravity and damping.
+// Keeps the positions at the substep's start; every particle moves on under gravity and damping.
 void PredictParticles(Chain& c, float h, const Vector3& gravity) {
+  auto& sc = c.scratch;
   const float keep = std::max(0.f, 1.f - c.damping * h);
-  for (size_t i = 0; i < c.x.size(); ++i) {
-    c.v[i] = (c.v[i] + gravity * h) * keep;
-    c.x[i] += c.v[i] * h;
-  }
+  const Vector3 fall = gravity * h;
+  const size_t un = c.x.size();
+  auto predict = [&](float* __restrict x, float* __restrict v, float* __restrict x0, float g) {
+    for (size_t i = 0; i < un; ++i) {
+      x0[i] = x[i];
+      v[i] = (v[i] + g) * keep;
+      x[i] += v[i] * h;
+    }
+  };
+  predict(sc.px.data(), sc.vx.data(), sc.x0.data(), fall.x);
+  predict(sc.py.data(), sc.vy.data(), sc.y0.data(), fall.y);
+  predict(sc.pz.data(), sc.vz.data(), sc.z0.data(), fall.z);
 }
 
 // Anchored particles sit where their anchor is: on their pin's path at `t` (the fraction of the
@@ -140,17 +159,18 @@ void PredictParticles(Chain& c, float h, const Vector3& gravity) {
 void PlaceAnchoredParticles(ChainStep& cs, float t) {
   Chain& c = *cs.chain;
   const int n = c.count();
+  auto& sc = c.scratch;
   for (const Anchor& a : cs.anchors) {
     if (a.particle < 0 || a.particle >= n) continue;
     const size_t p = static_cast<size_t>(a.particle);
-    c.x[p] = a.kind == Anchor::Kind::Body && a.body ? a.body->Point(a.arm0) : math::LerpUnclamped(a.from, a.to, t);
+    const Vector3 at =
+        a.kind == Anchor::Kind::Body && a.body ? a.body->Point(a.arm0) : math::LerpUnclamped(a.from, a.to, t);
+    sc.px[p] = at.x, sc.py[p] = at.y, sc.pz[p] = at.z;
   }
-  auto& sc = c.scratch;
   for (size_t k = 0; k < sc.bound.size(); ++k) {
     const Anchor& a = cs.anchors[static_cast<size_t>(sc.anchor[static_cast<size_t>(sc.bound[k])])];
     sc.boundArm[k] = a.body->Arm(a.arm0);
   }
-  for (size_t p = 0; p < c.x.size(); ++p) sc.px[p] = c.x[p].x, sc.py[p] = c.x[p].y, sc.pz[p] = c.x[p].z;
 }
 
 // Stretch constraints, tension only: C = |x[i+1] − x[i]| − rest[i], measured on the prediction.
@@ -266,6 +286,7 @@ void SoftenAcross(ChainStep& cs) {
   // Particles between two segments, all at once: the straight form everywhere, the bent ones
   // marked and worked out below.
   size_t p = 1;
+  bool bent = false;
 #if ROPE_SOLVER_SSE
   for (; p + 4 <= um; p += 4) {
     const F4 zero = All(0.f);
@@ -283,9 +304,15 @@ void SoftenAcross(ChainStep& cs) {
     auto entry = [&](F4 base, F4 a, F4 b) { return _mm_mul_ps(W, _mm_add_ps(base, _mm_mul_ps(hard, _mm_mul_ps(a, b)))); };
     Store(m00 + p, entry(soft, dx, dx)), Store(m11 + p, entry(soft, dy, dy)), Store(m22 + p, entry(soft, dz, dz));
     Store(m01 + p, entry(none, dx, dy)), Store(m02 + p, entry(none, dx, dz)), Store(m12 + p, entry(none, dy, dz));
-    const int straight = _mm_movemask_ps(_mm_cmpgt_ps(Dot(lx, ly, lz, rx, ry, rz), All(0.995f)));
-    const int pulled = _mm_movemask_ps(_mm_or_ps(left, right));
-    for (int j = 0; j < 4; ++j) motion[p + static_cast<size_t>(j)] = motionOf(p + static_cast<size_t>(j), (pulled >> j) & 1, (straight >> j) & 1);
+    // motion = free ? (pulled ? (straight ? kByMatrix : −1) : kByMass) : held, lane by lane.
+    const __m128i straight = _mm_castps_si128(_mm_cmpgt_ps(Dot(lx, ly, lz, rx, ry, rz), All(0.995f)));
+    const __m128i pulled = _mm_castps_si128(_mm_or_ps(left, right));
+    const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sc.held.data() + p));
+    const __m128i free = _mm_cmpeq_epi32(held, _mm_set1_epi32(-2));
+    const __m128i bentHere = _mm_andnot_si128(straight, pulled);  // −1 where pulled and bent, else 0 (kByMatrix)
+    const __m128i byFree = _mm_or_si128(bentHere, _mm_andnot_si128(pulled, _mm_set1_epi32(kByMass)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(motion + p), _mm_or_si128(_mm_and_si128(free, byFree), _mm_andnot_si128(free, held)));
+    bent = bent || _mm_movemask_epi8(_mm_and_si128(free, bentHere)) != 0;
   }
 #endif
   for (; p < um; ++p) {
@@ -295,6 +322,7 @@ void SoftenAcross(ChainStep& cs) {
     const Straight m = StraightMobility(w, across[p - 1], across[p], lx, ly, lz, rx, ry, rz);
     m00[p] = m.m00, m11[p] = m.m11, m22[p] = m.m22, m01[p] = m.m01, m02[p] = m.m02, m12[p] = m.m12;
     motion[p] = motionOf(p, left || right, Dot(lx, ly, lz, rx, ry, rz) > 0.995f);
+    bent = bent || motion[p] < 0;
   }
   // The ends, and the bent particles: one by one.
   auto single = [&](size_t q) {
@@ -320,7 +348,7 @@ void SoftenAcross(ChainStep& cs) {
   };
   single(0);
   single(um);
-  for (size_t q = 1; q < um; ++q)
+  for (size_t q = 1; bent && q < um; ++q)
     if (motion[q] < 0) single(q);
 }
 
@@ -638,12 +666,12 @@ void ApplyCorrections(ChainStep& cs, float h) {
     X[q] = at.x, Y[q] = at.y, Z[q] = at.z;
   }
   const float invH = 1.f / h;
-  const float *__restrict X0 = sc.x0.data(), *__restrict Y0 = sc.y0.data(), *__restrict Z0 = sc.z0.data();
-  Vector3 *__restrict x = c.x.data(), *__restrict v = c.v.data();
-  for (size_t q = 0; q < un; ++q) {
-    x[q] = Vector3(X[q], Y[q], Z[q]);
-    v[q] = Vector3((X[q] - X0[q]) * invH, (Y[q] - Y0[q]) * invH, (Z[q] - Z0[q]) * invH);
-  }
+  auto velocity = [&](const float* __restrict x, const float* __restrict x0, float* __restrict v) {
+    for (size_t q = 0; q < un; ++q) v[q] = (x[q] - x0[q]) * invH;
+  };
+  velocity(X, sc.x0.data(), sc.vx.data());
+  velocity(Y, sc.y0.data(), sc.vy.data());
+  velocity(Z, sc.z0.data(), sc.vz.data());
 }
 
 // A chain of at least two particles whose segments join them.
@@ -653,7 +681,6 @@ bool Steppable(const Chain& c) { return c.count() >= 2 && c.segments() == c.coun
 void Substep(ChainStep& cs, float h, float t, const Vector3& gravity) {
   Chain& c = *cs.chain;
   if (!Steppable(c)) return;
-  BeginSubstep(c);
   PredictParticles(c, h, gravity);
   PlaceAnchoredParticles(cs, t);
   MeasureSegments(c);
@@ -796,6 +823,8 @@ void Step(std::span<ChainStep> chains, std::span<BodyProxy* const> bodies, const
     for (BodyProxy* b : bodies) b->Predict(h);
     for (ChainStep& cs : chains) Substep(cs, h, t, settings.gravity);
   }
+  for (ChainStep& cs : chains)
+    if (Steppable(*cs.chain)) EndStep(*cs.chain);
 }
 
 }  // namespace engine::rope

@@ -19,9 +19,10 @@
 //      rope system hands to the physics engine for the step together with the proxy's end pose
 //      (BodyProxy::MissedPose), so the body ends the step where the rope left it.
 // Each segment pulls along its direction at the substep's start (see MeasureSegments): an
-// undamped pendulum keeps its amplitude. In code the phases are BeginSubstep, PredictParticles,
+// undamped pendulum keeps its amplitude. In code the phases are PredictParticles,
 // PlaceAnchoredParticles, MeasureSegments, SolveStretch (SoftenAcross, BuildRows, SolveRows,
-// UpdateActiveSet) and ApplyCorrections.
+// UpdateActiveSet) and ApplyCorrections, between BeginStep and EndStep, which move the particles
+// into flat per-component lists for the step and back.
 // A direct solve per substep means the rope's stretch matches its compliance whatever the particle
 // count, the particle mass or the load: a 0.03-mass particle holding a 100-mass body converges in
 // one step, where Gauss-Seidel sweeps would need hundreds.
@@ -113,8 +114,10 @@ struct Chain {
   // Per-step working memory, one flat list per quantity so that the solver's loops run over
   // plain arrays.
   struct Scratch {
-    std::vector<float> x0, y0, z0;  // positions at the substep's start
-    std::vector<float> px, py, pz;  // the predicted positions, anchored particles placed
+    // The particles during a step, laid out flat (x and v hold them again at its end): positions
+    // and velocities, and the positions at the substep's start.
+    std::vector<float> px, py, pz, vx, vy, vz;
+    std::vector<float> x0, y0, z0;
     // Per segment: direction, C, the tension guess and its sideways stiffness, the rows and their
     // solution, the rate of stretch; active: 1 while the segment pulls.
     std::vector<float> nx, ny, nz;
@@ -124,7 +127,7 @@ struct Chain {
     std::vector<std::uint8_t> active;
     // Per particle: how it moves under an impulse (see Motion in the solver), the six entries of
     // its symmetric mobility (m + sideways tension stiffness)⁻¹ while it is stiff, and its anchor.
-    std::vector<std::int32_t> motion;
+    std::vector<std::int32_t> motion, held;  // held: an anchored particle's motion, −2 for a free one
     std::vector<float> m00, m11, m22, m01, m02, m12;
     std::vector<std::uint8_t> kind;
     std::vector<int> anchor;
