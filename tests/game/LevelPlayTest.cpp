@@ -26,7 +26,7 @@ namespace {
 
 using FinishSignal = Template::Scripts::UI::WinLose::FinishLevelHandler::FinishSignal;
 
-struct FinishListener : engine::Behaviour {};
+struct FinishWatcher : engine::Behaviour {};
 
 struct Finish {
   bool isWin = false;
@@ -51,7 +51,7 @@ class LevelPlayTest : public flowtest::AppFlowFixture {
   // Subscribes to the level's finish signal (first one only) from an object of the level.
   void Listen() {
     auto& go = app->world().CreateGameObject("FinishListener");
-    auto* listener = &go.AddComponent<FinishListener>();
+    auto* listener = &go.AddComponent<FinishWatcher>();
     Template::Scripts::Signal::SignalBus* bus = Template::Scripts::DI::MonoDI::Instance()->signalBus();
     ASSERT_NE(bus, nullptr);
     bus->Sub<FinishSignal>(listener, [this](FinishSignal s) {
