@@ -18,7 +18,18 @@ if [ "$status" -eq 3 ]; then
 fi
 [ "$status" -eq 0 ] || exit "$status"
 "$root/scripts/web.sh"
+# The layout cases (a few page loads, about 10 s) run beside the first of the page cases, which
+# mostly wait on the page; their lines are shown after the page cases' own.
+layout_log="$(mktemp)"
+trap 'rm -f "$layout_log"' EXIT
+node "$root/web/test/web-layout-test.mjs" "${HELI_WEB_OUT:-$root/build/web}" >"$layout_log" 2>&1 &
+layout_pid=$!
+page_status=0
 HELI_NATIVE="$(cd "$(dirname "$native")" && pwd)/$(basename "$native")" \
-  node "$root/web/test/web-test.mjs" "${HELI_WEB_OUT:-$root/build/web}"
-node "$root/web/test/web-layout-test.mjs" "${HELI_WEB_OUT:-$root/build/web}"
+  node "$root/web/test/web-test.mjs" "${HELI_WEB_OUT:-$root/build/web}" || page_status=$?
+layout_status=0
+wait "$layout_pid" || layout_status=$?
+cat "$layout_log" >&2
+[ "$page_status" -eq 0 ] || exit "$page_status"
+[ "$layout_status" -eq 0 ] || exit "$layout_status"
 awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "web-test: set-up, build and browser tests took %.1f s\n", b - a }' >&2
