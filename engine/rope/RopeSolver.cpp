@@ -7,6 +7,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define ROPE_SOLVER_SSE 1
+#else
+#define ROPE_SOLVER_SSE 0
 #endif
 
 namespace engine::rope {
@@ -304,15 +306,15 @@ void SoftenAcross(ChainStep& cs) {
     auto entry = [&](F4 base, F4 a, F4 b) { return _mm_mul_ps(W, _mm_add_ps(base, _mm_mul_ps(hard, _mm_mul_ps(a, b)))); };
     Store(m00 + p, entry(soft, dx, dx)), Store(m11 + p, entry(soft, dy, dy)), Store(m22 + p, entry(soft, dz, dz));
     Store(m01 + p, entry(none, dx, dy)), Store(m02 + p, entry(none, dx, dz)), Store(m12 + p, entry(none, dy, dz));
-    // motion = free ? (pulled ? (straight ? kByMatrix : −1) : kByMass) : held, lane by lane.
+    // motion = loose (free) ? (pulled ? (straight ? kByMatrix : −1) : kByMass) : held, lane by lane.
     const __m128i straight = _mm_castps_si128(_mm_cmpgt_ps(Dot(lx, ly, lz, rx, ry, rz), All(0.995f)));
     const __m128i pulled = _mm_castps_si128(_mm_or_ps(left, right));
     const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sc.held.data() + p));
-    const __m128i free = _mm_cmpeq_epi32(held, _mm_set1_epi32(-2));
+    const __m128i loose = _mm_cmpeq_epi32(held, _mm_set1_epi32(-2));
     const __m128i bentHere = _mm_andnot_si128(straight, pulled);  // −1 where pulled and bent, else 0 (kByMatrix)
     const __m128i byFree = _mm_or_si128(bentHere, _mm_andnot_si128(pulled, _mm_set1_epi32(kByMass)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(motion + p), _mm_or_si128(_mm_and_si128(free, byFree), _mm_andnot_si128(free, held)));
-    bent = bent || _mm_movemask_epi8(_mm_and_si128(free, bentHere)) != 0;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(motion + p), _mm_or_si128(_mm_and_si128(loose, byFree), _mm_andnot_si128(loose, held)));
+    bent = bent || _mm_movemask_epi8(_mm_and_si128(loose, bentHere)) != 0;
   }
 #endif
   for (; p < um; ++p) {
