@@ -9,8 +9,9 @@
 // Beside them: the path a player takes (bot_chain_*: a fresh install, no --level, every level won in
 // order through the first scene's hand-over and each finish screen's next button, into the random
 // levels after the last, for three seeds and with uneven frames), and the same touches at any frame
-// rate (bot_replay_NN for levels 1, 2 and 3: a win recorded at 60 frames a second replayed at 1/240
-// to 0.2 s frames wins each time; level 1's lose script loses at each).
+// rate (bot_replay_NN for levels 1, 2, 3, 8, 10, 11, 13, 19 and 20: a win recorded at 60 frames a
+// second replayed at 1/240 to 0.2 s frames wins each time; level 1's lose script loses at each). Each
+// win entry also has the bot win at 0.05 and 0.1 s frames.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -147,6 +148,19 @@ TEST_P(BotLevelTest, Plays) {
                                      WholeReplaySeconds(recording)));
   EXPECT_EQ(replay.exitCode, 0) << replay.log;
   EXPECT_NE(replay.log.find("as recorded"), std::string::npos) << replay.log;
+
+  // The right placement wins at long frames too, as on a phone that stutters: the load it hangs must
+  // not depend on the frame time (scripts/strategy-sweep.sh plays the full grid of frame times,
+  // jitters and seeds outside the suite).
+  if (!win) return;
+  for (const char* dt : {"0.05", "0.1"}) {
+    fs::remove(dir / "prefs.json");
+    fs::remove(dir / "analytics.jsonl");
+    const AppRun slow = App(fmt::format("--level {} --autoplay win --dt {} --seconds 400", level, dt));
+    EXPECT_EQ(slow.exitCode, 0) << "--dt " << dt << "\n" << slow.log;
+    EXPECT_NE(slow.log.find(fmt::format("autoplay: won {} at ", scene)), std::string::npos) << "--dt " << dt << "\n"
+                                                                                            << slow.log;
+  }
 }
 
 // ---------------------------------------------------------------- the path a player takes
@@ -242,10 +256,13 @@ TEST_P(BotReplayTest, ARecordedWinWinsAtEveryFrameRate) {
   }
 }
 
-// Level 1 (two ropes), 2 (lost at 0.2 s frames once) and 3 (three uneven rings, one off the centre
-// line). Levels whose rings stand closer or whose stretcher is light can end otherwise at 0.1 s
-// frames and longer (8, 10, 11, 13, 14, 19, 20): the replay cannot hold them to the same end there.
-INSTANTIATE_TEST_SUITE_P(Levels, BotReplayTest, ::testing::Values(1, 2, 3),
+// Level 1 (two ropes), 2 (lost at 0.2 s frames once), 3 (three uneven rings, one off the centre
+// line), and the levels whose recorded wins once ended otherwise at 0.1 s frames and longer, when
+// the right rings hung the load up to 0.17 off level or off the centre line and loose crates crept:
+// 8 and 10 (four ropes), 11 and 19 (a crate), 13 (three ropes and a crate), 20 (two rings near the
+// character). Level 14 (a 70 kg crate on the 40-mass stretcher) can still end otherwise at 1/30 and
+// 0.1 s frames of a replay; its bot wins at every frame time (bot_level_14_win).
+INSTANTIATE_TEST_SUITE_P(Levels, BotReplayTest, ::testing::Values(1, 2, 3, 8, 10, 11, 13, 19, 20),
                          [](const ::testing::TestParamInfo<int>& info) { return fmt::format("level_{:02d}", info.param); });
 
 TEST_F(BotRun, LevelOnesLoseScriptLosesAtEveryFrameRate) {
