@@ -47,6 +47,19 @@ inline F4 Select(F4 mask, F4 a, F4 b) { return _mm_or_ps(_mm_and_ps(mask, a), _m
 inline F4 Dot(F4 ax, F4 ay, F4 az, F4 bx, F4 by, F4 bz) {
   return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
 }
+// The four bytes at p (0 or 1 each) as lane masks, and lane masks as four such bytes.
+inline F4 ByteMask(const std::uint8_t* p) {
+  std::uint32_t bytes;
+  std::memcpy(&bytes, p, 4);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), zero), zero);
+  return _mm_castsi128_ps(_mm_cmpgt_epi32(lanes, zero));
+}
+inline void StoreBytes(std::uint8_t* p, F4 mask) {
+  const __m128i ones = _mm_and_si128(_mm_castps_si128(mask), _mm_set1_epi32(1));
+  const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(ones, ones), _mm_setzero_si128()));
+  std::memcpy(p, &bytes, 4);
+}
 // Lanes whose int32 equals v.
 inline F4 Equals(const std::int32_t* p, std::int32_t v) {
   return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi32(v)));
@@ -200,8 +213,7 @@ void MeasureSegments(Chain& c) {
     const F4 some = _mm_cmpgt_ps(len, All(1e-9f)), zero = All(0.f);
     const F4 ax = Select(some, _mm_div_ps(dx, len), zero), ay = Select(some, _mm_div_ps(dy, len), zero),
              az = Select(some, _mm_div_ps(dz, len), zero);
-    const int someBits = _mm_movemask_ps(some);
-    for (int j = 0; j < 4; ++j) active[i + static_cast<size_t>(j)] = (someBits >> j) & 1;
+    StoreBytes(active + i, some);
     const F4 ex = _mm_sub_ps(Load(X0 + i + 1), Load(X0 + i)), ey = _mm_sub_ps(Load(Y0 + i + 1), Load(Y0 + i)),
              ez = _mm_sub_ps(Load(Z0 + i + 1), Load(Z0 + i));
     const F4 len0 = _mm_sqrt_ps(Dot(ex, ey, ez, ex, ey, ez));
@@ -591,7 +603,17 @@ void SolveStretch(ChainStep& cs, float h) {
     SolveRows(c, gamma);
     if (!UpdateActiveSet(cs)) break;
   }
-  for (size_t i = 0; i < um; ++i) {
+  size_t i = 0;
+#if ROPE_SOLVER_SSE
+  for (; i + 4 <= um; i += 4) {
+    const F4 lambda = Load(sc.lambda.data() + i);
+    const F4 pulls = _mm_andnot_ps(_mm_cmpgt_ps(lambda, All(0.f)), ByteMask(sc.active.data() + i));
+    const F4 kept = Select(pulls, lambda, All(0.f));
+    Store(sc.lambda.data() + i, kept);
+    Store(c.tension.data() + i, _mm_xor_ps(kept, All(-0.f)));  // −λ, as the negation does
+  }
+#endif
+  for (; i < um; ++i) {
     if (!sc.active[i] || sc.lambda[i] > 0.f) sc.lambda[i] = 0.f;
     c.tension[i] = -sc.lambda[i];
   }
