@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The browser build's tests: builds build/web (scripts/web.sh) and plays it in headless Chromium
 # (web/test/web-test.mjs), comparing the bot's ends with the native build's heli-rescue given as
-# the first argument, then checks the page's layout on other screen shapes
+# the first argument, and beside it checks the page's layout on other screen shapes
 # (web/test/web-layout-test.mjs). When Debian's emscripten or chromium cannot be installed at all,
 # says so loudly and skips; every other failure fails.
 set -euo pipefail
