@@ -247,7 +247,13 @@ class AppRuns {
     const fs::path data = dir / fmt::format("data-{}", runs_++);
     fs::create_directories(data);
     const fs::path err = dir / "stderr.txt";
-    const std::string cmd = fmt::format("'{}' --headless --data-dir '{}' --screen {}x{} {} --level {} {} 2>'{}' >/dev/null",
+    // A screenshot loads the GL driver, whose thread-local blocks the sanitizer's tracking of
+    // __tls_get_addr can misread, crashing the leak check at exit now and then (its tracer reading
+    // a range from a stray address). Without that tracking the leak check still runs: the blocks
+    // the dynamic linker allocates stay roots of its scan.
+    const bool shot = args.find("--screenshot") != std::string::npos;
+    const std::string cmd = fmt::format("{}'{}' --headless --data-dir '{}' --screen {}x{} {} --level {} {} 2>'{}' >/dev/null",
+                                        shot ? "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0\" " : "",
                                         HELI_RESCUE_EXE, data.string(), shape.width, shape.height,
                                         shape.safeArea.empty() ? "" : "--safe-area " + shape.safeArea, level, args,
                                         err.string());
