@@ -97,7 +97,8 @@ struct WebRun {
   Clock::time_point started;
   web::FramePacer pacer;
   bool ended = false;
-  double busySeconds = 0;  // time spent in the frame callbacks (a headless run's compute)
+  double busySeconds = 0;  // time spent in the frame callbacks before the one running now
+  std::optional<Clock::time_point> busyFrom;  // when the frame callback running now began
   int awayCount = 0;  // the page's count of hidden spans when last looked at
 };
 
@@ -116,6 +117,11 @@ void FollowPage(WebRun& run) {
   if (away) run.pacer.Reset();
 }
 
+// The time spent in the frame callbacks (a headless run's compute), the one running now included.
+double BusySeconds(const WebRun& run) {
+  return run.busySeconds + (run.busyFrom ? std::chrono::duration<double>(Clock::now() - *run.busyFrom).count() : 0.0);
+}
+
 void End(WebRun& run) {
   run.ended = true;
   emscripten_cancel_main_loop();
@@ -126,10 +132,11 @@ void End(WebRun& run) {
   }
   const double wall = std::chrono::duration<double>(Clock::now() - run.started).count();
   const double game = run.app->world().time().time;
+  const double busy = BusySeconds(run);  // up to the end: the last frames and Finish count too
   engine::log::info(
       "web: run ended: {:.3f} s of game time in {} frames, {:.3f} s of wall time ({:.2f} game s per wall s, {:.2f} per busy s)",
-      game, run.frames, wall, wall > 0 ? game / wall : 0.0, run.busySeconds > 0 ? game / run.busySeconds : 0.0);
-  heli_page_ended(game, wall, static_cast<double>(run.frames), run.busySeconds);
+      game, run.frames, wall, wall > 0 ? game / wall : 0.0, busy > 0 ? game / busy : 0.0);
+  heli_page_ended(game, wall, static_cast<double>(run.frames), busy);
 }
 
 void Frame(void* arg) {
@@ -159,11 +166,14 @@ void Frame(void* arg) {
       return;
   }
   const Clock::time_point sliceEnd = now + kHeadlessSlice;
+  run.busyFrom = now;
   struct Busy {  // adds the callback's time to the run's busy time, however it returns
     WebRun& run;
-    Clock::time_point from;
-    ~Busy() { run.busySeconds += std::chrono::duration<double>(Clock::now() - from).count(); }
-  } busy{run, now};
+    ~Busy() {
+      run.busySeconds = BusySeconds(run);
+      run.busyFrom.reset();
+    }
+  } busy{run};
   try {
     do {
       if (run.app->Finished()) {

@@ -437,6 +437,19 @@ try {
     });
   }
 
+  await test('headless in the page: a run that ends within its first slice counts that slice as busy time', async () => {
+    // The page's busy time (the simulation's cost in the browser) runs up to the run's end: the
+    // frame callback that ends the run counts too, here the only one (the second load, whose
+    // code is compiled already, steps its three frames well inside one slice).
+    for (let i = 0; i < 2; ++i) {
+      await browser.open(server.url + '?level=1&frames=3&headless=1');
+      await browser.waitFor('Module.heliRun !== undefined', kLevel);
+    }
+    const run = await browser.evaluate('Module.heliRun');
+    check(run.frames === 3 && run.busySeconds > 0 && run.busySeconds <= run.wallSeconds,
+      `${run.frames} frames, ${run.busySeconds} s busy in ${run.wallSeconds} s of wall time`);
+  });
+
   if (!reloaded) await reloadCase();
 } catch (e) {
   results.push(false);
