@@ -4,8 +4,8 @@
 # from Debian's source packages with emcmake, into a prefix outside the tracked tree
 # (build/web-deps, or $HELI_WEB_DEPS). A finished prefix is reused only while its recipe is the same
 # and every file still matches the checksums written when it was built; otherwise it is rebuilt. A
-# copy is kept in ~/.cache/heli-rescue/web-deps ($HELI_WEB_DEPS_CACHE, "" for none), taken by a
-# fresh tree under the same two checks.
+# copy is kept in ~/.cache/heli-rescue/web-deps-<the recipe's hash> ($HELI_WEB_DEPS_CACHE, "" for
+# none), taken by a fresh tree under the same two checks.
 #
 # Prints how long each step took. Exit status 3 means the toolchain could not be installed (the
 # caller decides whether to skip); any other failure is an error.
@@ -60,7 +60,12 @@ for s in "${sources[@]}"; do
   versions+="$s=$v "
 done
 
-# The recipe: what the prefix is built from and how. A change of any of it rebuilds.
+# Bullet's compile flags: WebAssembly SIMD (the solver's loops vectorised, as the game's own code
+# is: cmake/Web.cmake) and link-time optimisation (its code joins the game's at the link, as the
+# game's layers do with each other).
+bullet_flags="-msimd128 -flto"
+# The recipe: what the prefix is built from and how (this script holds every flag). A change of any
+# of it rebuilds.
 recipe="$(printf '%s\n' "$versions" "$(emcc --version 2>/dev/null | head -1)" "$(sha256sum "$0" | cut -d' ' -f1)")"
 # A prefix is taken only when it was built by this recipe and every file matches its checksum.
 valid() {
@@ -73,8 +78,10 @@ if valid "$deps"; then
   exit 0
 fi
 [ -e "$deps" ] && echo "web-setup: $deps is not this recipe's or does not match its checksums: rebuilding" >&2
-# A copy kept outside the work tree between runs (a fresh clone, CI); "" turns it off.
-cache="${HELI_WEB_DEPS_CACHE-${XDG_CACHE_HOME:-$HOME/.cache}/heli-rescue/web-deps}"
+# A copy kept outside the work tree between runs (a fresh clone, CI), one directory per recipe so
+# that trees on an older or newer recipe keep theirs; "" turns it off.
+recipe_key="$(printf '%s' "$recipe" | sha256sum | cut -c1-12)"
+cache="${HELI_WEB_DEPS_CACHE-${XDG_CACHE_HOME:-$HOME/.cache}/heli-rescue/web-deps-$recipe_key}"
 if [ -n "$cache" ] && [ "$cache" != "$deps" ] && valid "$cache"; then
   step "taking the libraries from the checked cache $cache"
   rm -rf "$deps" "$deps.tmp.$$"
@@ -130,13 +137,13 @@ build libpng "$(srcdir libpng1.6)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=
 # FreeType on the zlib above (its own copy would clash with it at link time).
 build freetype "$(srcdir freetype)" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_BZIP2=ON \
   -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
-# Bullet as Debian builds it (single precision), with WebAssembly SIMD (the solver's loops
-# vectorised, as the game's own code is: cmake/Web.cmake); only the three libraries the engine
-# links are built, and installed by hand (its install step wants every library of the tree).
+# Bullet as Debian builds it (single precision), with $bullet_flags above; only the three
+# libraries the engine links are built, and installed by hand (its install step wants every
+# library of the tree).
 step "building bullet"
 bullet_src="$(srcdir bullet)"
 (emcmake cmake -S "$bullet_src" -B "$deps/build/bullet" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_C_FLAGS=-msimd128 -DCMAKE_CXX_FLAGS=-msimd128 \
+  -DCMAKE_C_FLAGS="$bullet_flags" -DCMAKE_CXX_FLAGS="$bullet_flags" \
   -DBUILD_SHARED_LIBS=OFF -DUSE_DOUBLE_PRECISION=OFF -DBUILD_BULLET3=OFF -DBUILD_EXTRAS=OFF \
   -DBUILD_BULLET2_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_UNIT_TESTS=OFF \
   -DBUILD_PYBULLET=OFF -DBUILD_CLSOCKET=OFF -DBUILD_ENET=OFF &&
