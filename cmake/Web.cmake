@@ -30,6 +30,12 @@ if(HELI_WEB_LTO)
   add_compile_options(-flto)
   add_link_options(-flto)
 endif()
+# A build to profile: the functions' names kept in the .wasm (a sampling profile in the browser's
+# developer tools names them), the code as in the release build.
+option(HELI_WEB_PROFILING "Keep function names in the browser build's .wasm for profiling" OFF)
+if(HELI_WEB_PROFILING)
+  add_link_options(--profiling-funcs)
+endif()
 # The toolchain's libc++ lacks floating-point <charconv>: web/LibcxxCompat.h supplies it.
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-include${PROJECT_SOURCE_DIR}/web/LibcxxCompat.h>")
 
