@@ -227,7 +227,7 @@ class PhysicsScene {
   void ComputeTriggerPairs(std::vector<TriggerPair>& out);
   bool CanReport(const ColliderRecord& trigger, const ColliderRecord& other) const;
   bool CanReport(const ColliderRecord& trigger, const btCollisionObject& other) const;
-  static bool CertainlyInside(const ColliderRecord& trigger, const btCollisionObject& other,
+  static bool SettledByBounds(const ColliderRecord& trigger, const btCollisionObject& other,
                               std::vector<ColliderRecord*>& hits);
   void Dispatch(const std::vector<TriggerEvent>& events);
   void Send(const TriggerEvent& e);

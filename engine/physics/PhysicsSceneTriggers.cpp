@@ -45,38 +45,70 @@ bool PhysicsScene::CanReport(const ColliderRecord& trigger, const btCollisionObj
 }
 
 namespace {
-bool AabbInside(const btCollisionShape& shape, const btTransform& poseInBox, const btVector3& inner) {
+enum class Side { Inside, Outside, Unknown };
+
+// Where a shape's bounds lie against a box trigger, in the box's frame: wholly inside its inner box
+// (the box less its margin), so the shape certainly overlaps it; clear of its outer box by more than
+// the narrow phase's tolerance, so it certainly does not; or neither, which only the narrow phase
+// can tell.
+Side SideOf(const btCollisionShape& shape, const btTransform& poseInBox, const btVector3& inner, const btVector3& outer) {
   btVector3 mn, mx;
   shape.getAabb(poseInBox, mn, mx);
-  return mn.x() >= -inner.x() && mn.y() >= -inner.y() && mn.z() >= -inner.z() && mx.x() <= inner.x() &&
-         mx.y() <= inner.y() && mx.z() <= inner.z();
+  if (shape.isConvex() && mn.x() >= -inner.x() && mn.y() >= -inner.y() && mn.z() >= -inner.z() &&
+      mx.x() <= inner.x() && mx.y() <= inner.y() && mx.z() <= inner.z())
+    return Side::Inside;
+  // A primitive whose centre lies well inside the inner box overlaps it deeply (a rope head resting
+  // in its connector's volume).
+  const int type = shape.getShapeType();
+  if (type == SPHERE_SHAPE_PROXYTYPE || type == BOX_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE ||
+      type == CYLINDER_SHAPE_PROXYTYPE) {
+    const btVector3& c = poseInBox.getOrigin();
+    constexpr btScalar kDeep = 0.005f;
+    if (std::abs(c.x()) < inner.x() - kDeep && std::abs(c.y()) < inner.y() - kDeep && std::abs(c.z()) < inner.z() - kDeep)
+      return Side::Inside;
+  }
+  // A clear gap well above float rounding at the scene's sizes: the narrow phase's distance is never
+  // below the true one by that much.
+  constexpr btScalar kClear = 0.005f;
+  if (mn.x() > outer.x() + kClear || mn.y() > outer.y() + kClear || mn.z() > outer.z() + kClear ||
+      mx.x() < -outer.x() - kClear || mx.y() < -outer.y() - kClear || mx.z() < -outer.z() - kClear)
+    return Side::Outside;
+  return Side::Unknown;
 }
 }  // namespace
 
-// Whether every shape of `other` lies inside a box trigger's inner box (the box less its margin), so
-// that each one certainly overlaps it; their colliders go into `hits`. The narrow phase would only
-// confirm those overlaps, at the cost of a penetration depth each (a ragdoll lying in the stretcher's
-// lose volume is eleven of them every step).
-bool PhysicsScene::CertainlyInside(const ColliderRecord& trigger, const btCollisionObject& other,
+// Whether every shape of `other` lies either wholly inside a box trigger's inner box or clearly
+// outside it, so that the narrow phase would only confirm what the bounds say, at the cost of a
+// penetration depth for each overlap (a ragdoll lying in the stretcher's lose volume is eleven of
+// them every step, and limbs near its sides more); the colliders inside go into `hits`.
+bool PhysicsScene::SettledByBounds(const ColliderRecord& trigger, const btCollisionObject& other,
                                    std::vector<ColliderRecord*>& hits) {
   if (!trigger.shape || trigger.shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
-  const btVector3 inner = static_cast<const btBoxShape&>(*trigger.shape).getHalfExtentsWithoutMargin();
+  const auto& box = static_cast<const btBoxShape&>(*trigger.shape);
+  const btVector3 inner = box.getHalfExtentsWithoutMargin();
+  const btVector3 outer = box.getHalfExtentsWithMargin();
   const btTransform toBox = trigger.object->getWorldTransform().inverse() * other.getWorldTransform();
   const btCollisionShape& shape = *other.getCollisionShape();
   if (shape.isCompound()) {
     const auto& compound = static_cast<const btCompoundShape&>(shape);
     const int n = compound.getNumChildShapes();
     if (n == 0) return false;
+    std::uint64_t inside = 0;  // a bit per child (bodies have far fewer than 64 colliders)
+    if (n > 64) return false;
     for (int i = 0; i < n; ++i) {
-      const btCollisionShape& child = *compound.getChildShape(i);
-      if (!child.isConvex() || !AabbInside(child, toBox * compound.getChildTransform(i), inner)) return false;
+      const Side side = SideOf(*compound.getChildShape(i), toBox * compound.getChildTransform(i), inner, outer);
+      if (side == Side::Unknown) return false;
+      if (side == Side::Inside) inside |= std::uint64_t{1} << i;
     }
     for (int i = 0; i < n; ++i)
-      if (auto* rec = static_cast<ColliderRecord*>(compound.getChildShape(i)->getUserPointer())) hits.push_back(rec);
+      if (inside & (std::uint64_t{1} << i))
+        if (auto* rec = static_cast<ColliderRecord*>(compound.getChildShape(i)->getUserPointer())) hits.push_back(rec);
     return true;
   }
-  if (!shape.isConvex() || !AabbInside(shape, toBox, inner)) return false;
-  if (auto* rec = static_cast<ColliderRecord*>(shape.getUserPointer())) hits.push_back(rec);
+  const Side side = SideOf(shape, toBox, inner, outer);
+  if (side == Side::Unknown) return false;
+  if (side == Side::Inside)
+    if (auto* rec = static_cast<ColliderRecord*>(shape.getUserPointer())) hits.push_back(rec);
   return true;
 }
 
@@ -88,7 +120,7 @@ void PhysicsScene::ComputeTriggerPairs(std::vector<TriggerPair>& out) {
     bool needsCollision(btBroadphaseProxy* p) const override {
       auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
       if (o == trigger->object.get() || !scene->CanReport(*trigger, *o)) return false;
-      return !CertainlyInside(*trigger, *o, *hits);  // an object found inside needs no narrow phase
+      return !SettledByBounds(*trigger, *o, *hits);  // an object settled by its bounds needs no narrow phase
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {

@@ -155,8 +155,9 @@ TEST_F(TriggerTest, ACompoundChildsTriggerReportsToTheBodysObjectToo) {
   EXPECT_THAT(g_events, ElementsAre("Wall enter Sensor", "Sensor enter Wall", "Carrier enter Wall"));
 }
 
-// Deep inside, across a face, just outside, and in a turned zone (inside the unturned box's bounds
-// but outside the turned box): an overlap is reported exactly when the shapes overlap.
+// Deep inside, across a face, just outside (also by a millimetre), a centre inside with the shape
+// reaching beyond, and in a turned zone (inside the unturned box's bounds but outside the turned box):
+// an overlap is reported exactly when the shapes overlap.
 TEST_F(TriggerTest, OverlapFollowsTheShapesWhereverTheyLieInTheZone) {
   struct Case {
     const char* name;
@@ -169,6 +170,10 @@ TEST_F(TriggerTest, OverlapFollowsTheShapesWhereverTheyLieInTheZone) {
       {"Deep", 0.f, Vector3(0.f), 0.5f, true},
       {"AcrossAFace", 0.f, Vector3(2.3f, 0, 0), 0.5f, true},
       {"JustOutside", 0.f, Vector3(2.6f, 0, 0), 0.5f, false},
+      {"AMillimetreApart", 0.f, Vector3(2.501f, 0, 0), 0.5f, false},
+      {"CentreOnAFace", 0.f, Vector3(2.f, 0, 0), 0.5f, true},
+      {"CentreInsideShapeBeyondTheBox", 0.f, Vector3(1.f, 0, 0), 2.5f, true},
+      {"CentreInsideTheTurnedBoxShapeBeyond", 45.f, Vector3(1.2f, 0, 0.f), 1.5f, true},
       {"OutsideTheTurnedBox", 45.f, Vector3(1.7f, 0, 1.7f), 0.1f, false},
       {"InsideTheTurnedBox", 45.f, Vector3(1.2f, 0, 0.f), 0.1f, true},
   };
