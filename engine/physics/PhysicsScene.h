@@ -70,6 +70,7 @@ struct ColliderRecord {
   std::uint32_t version = 0;
   bool fresh = true;   // not yet placed
   bool dirty = true;   // fields changed: re-place at the next sync
+  bool settled = false;  // during a write-back: placed and unmoved since, so the write moves it with its owner
   int layer = 0;
 
   btCollisionObject* queryObject() const;  // the Bullet object that carries this collider

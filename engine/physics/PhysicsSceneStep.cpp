@@ -179,6 +179,13 @@ void PhysicsScene::Shift(BodyRecord& b, const Vector3& move, const Vector3& turn
 void PhysicsScene::WriteBack() {
   if (detached_) return;
   if (writeOrderDirty_) SortWriteOrder();
+  // A collider carried by a body, unmoved since it was placed, keeps its place on the body when the
+  // body's pose is written: it is marked here and its transform's version taken after the writes,
+  // so that the next sync does not place it again (a ragdoll's every part did so each step).
+  for (auto& cp : colliders_) {
+    ColliderRecord& c = *cp;
+    c.settled = c.owner && !c.dirty && !c.fresh && c.collider && c.version == c.collider->transform().worldVersion();
+  }
   for (BodyRecord* b : writeOrder_) {
     if (!b->body || !b->inWorld) continue;
     Rigidbody& rb = *b->rb;
@@ -206,6 +213,11 @@ void PhysicsScene::WriteBack() {
   // Triggers carried by bodies follow them.
   for (auto& c : colliders_)
     if (c->object && c->owner) UpdateStandalonePose(*c);
+  for (auto& c : colliders_)
+    if (c->settled) {
+      c->version = c->collider->transform().worldVersion();
+      c->settled = false;
+    }
 }
 
 void PhysicsScene::AfterStep() {

@@ -115,6 +115,43 @@ TEST_F(PhysicsTest, ChildCollidersMoveWithTheBodyAsOneCompound) {
   EXPECT_EQ(hit.transform, &root.transform());
 }
 
+// A moving body's child collider moved on the body, between frames or by a step listener inside a
+// step (after the transforms were synced, before the bodies' poses are written back): the compound
+// takes the new place at the next step.
+TEST_F(PhysicsTest, AChildColliderMovedOnAMovingBodyTakesItsNewPlace) {
+  for (const bool inStep : {false, true}) {
+    SCOPED_TRACE(inStep ? "in a step" : "between frames");
+    GameObject& root = Make("Carrier", Vector3(0, 10, 0));
+    Rigidbody& rb = root.AddComponent<Rigidbody>();
+    rb.SetUseGravity(false);
+    rb.SetVelocity(Vector3(1, 0, 0));
+    root.AddComponent<SphereCollider>().SetRadius(0.25f);
+    GameObject& part = Make("Part", Vector3(0, 12, 0), &root.transform());
+    auto& sphere = part.AddComponent<SphereCollider>();
+    sphere.SetRadius(0.25f);
+    Step(5);
+    bool pending = inStep;
+    const auto id = physicsWorld().AddStepListener(
+        [&](float) {
+          if (pending) part.transform().SetLocalPosition(Vector3(0, 0, 3));
+          pending = false;
+        },
+        physics::StepPhase::BeforeBodies);
+    if (!inStep) part.transform().SetLocalPosition(Vector3(0, 0, 3));
+    Step(3);
+    physicsWorld().RemoveStepListener(id);
+    const Vector3 at = root.transform().TransformPoint(Vector3(0, 0, 3));
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(at + Vector3(0, 5, 0), Vector3(0, -1, 0), hit));
+    EXPECT_EQ(hit.collider, &sphere);
+    EXPECT_NEAR(hit.point.y, at.y + 0.25f, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast(root.transform().TransformPoint(Vector3(0, 2, 0)) + Vector3(0, 0, -5), Vector3(0, 0, 1), hit,
+                                  4.f));
+    Destroy(root);
+    Step();
+  }
+}
+
 TEST_F(PhysicsTest, DisablingOrAddingAChildColliderRebuildsTheCompound) {
   GameObject& root = Make("Body", Vector3(0, 0, 0));
   Rigidbody& rb = root.AddComponent<Rigidbody>();
