@@ -2,7 +2,8 @@
 // way `heli-rescue --headless --level N --autoplay win` runs it (the app, its content and input
 // path, the bot feeding pointer events), with the project's physics settings and, in the same run,
 // with other settings to compare (`--physics=2x20,1x10`: Bullet substeps × solver iterations, each
-// played from a copy of the content whose project.json says so; default 2x20, the earlier ones).
+// played from a copy of the content whose project.json says so; default 2x20, the earlier ones;
+// `--physics=` alone: the project's settings only). `--levels=6,15` plays only those levels.
 // The plays are interleaved (repetition, level, settings) so that a change of machine load falls
 // on every column alike; `--reps=N` repetitions (default 3), medians printed.
 //
@@ -39,9 +40,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -85,6 +88,7 @@ std::string g_tracePart;
 int g_traceCount = 0;
 double g_traceFrom = 0;
 bool g_listSteady = false;  // --list: each steady frame that allocated (level, part, game time, count)
+std::vector<int> g_levels;  // --levels=6,15: only these (default every level)
 std::map<std::pair<int, size_t>, std::vector<Play>> g_plays;  // (level, settings) → plays
 
 double CpuSeconds() {
@@ -275,12 +279,14 @@ void BM_EveryLevelWon(benchmark::State& state) {
   const int levels = LevelCount();
   for (auto _ : state) {
     for (int rep = 0; rep < g_reps; ++rep)
-      for (int level = 1; level <= levels; ++level)
+      for (int level = 1; level <= levels; ++level) {
+        if (!g_levels.empty() && std::find(g_levels.begin(), g_levels.end(), level) == g_levels.end()) continue;
         for (size_t s = 0; s < g_settings.size(); ++s) {
           Play p = PlayLevel(level, g_settings[s]);
           if (!p.won && s == 0) state.SkipWithError(fmt::format("the bot did not win level {}", level).c_str());
           g_plays[{level, s}].push_back(p);
         }
+      }
   }
 }
 BENCHMARK(BM_EveryLevelWon)->Iterations(1)->Unit(benchmark::kSecond);
@@ -358,7 +364,15 @@ int main(int argc, char** argv) {
       if (const char* at = std::strchr(argv[i], '@')) g_traceFrom = std::atof(at + 1);
     } else if (std::strcmp(argv[i], "--list") == 0)
       g_listSteady = true;
-    else if (std::strncmp(argv[i], "--reps=", 7) == 0)
+    else if (std::strncmp(argv[i], "--levels=", 9) == 0) {
+      for (const char* at = argv[i] + 9; *at;) {
+        char* end = nullptr;
+        const long n = std::strtol(at, &end, 10);
+        if (end == at) break;
+        if (n > 0) g_levels.push_back(static_cast<int>(n));
+        at = *end == ',' ? end + 1 : end;
+      }
+    } else if (std::strncmp(argv[i], "--reps=", 7) == 0)
       g_reps = std::max(1, std::atoi(argv[i] + 7));
     else
       rest.push_back(argv[i]);
