@@ -41,13 +41,6 @@ if [ ! -f "$costs" ]; then
   cp "$root/tests/ctest-costs.txt" "$costs"
 fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-# The leak check's thread scan follows the dynamic TLS blocks it saw handed out through
-# __tls_get_addr; in runs that draw offscreen through the GL driver it can be left with a bogus block
-# ("DTLS … at 0x…2c6a-0x…3d6c" with LSAN_OPTIONS=verbosity=1) and the scan itself crashes at exit
-# ("Tracer caught signal 11", "LeakSanitizer has encountered a fatal error"), failing a clean run
-# (layout_level_07 did so on every try). Without the interception it keeps to the threads' stacks
-# and static TLS.
-export LSAN_OPTIONS=intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@" || status=$?
