@@ -76,8 +76,25 @@ void AudioSystem::AfterRoutines(float) {
   pending_ -= static_cast<double>(whole);
   while (whole > 0) {
     const std::size_t n = std::min(whole, kChunkFrames);
-    MixFrames(n);
+    if (sinks_.empty())
+      SkipFrames(n);
+    else
+      MixFrames(n);
     whole -= n;
+  }
+}
+
+// MixFrames with no output to hand the mix to (a headless run without --audio-out): the sources
+// move on exactly as a mix would move them, no samples made.
+void AudioSystem::SkipFrames(std::size_t frames) {
+  if (AudioListener::pause()) return;
+  for (AudioSource* s : sources_) {
+    if (!s->isPlaying()) continue;
+    const Gains g = GainsOf(*s);
+    if (g.left == 0.f && g.right == 0.f)
+      Mixer::Advance(*s, frames);
+    else
+      Mixer::Skip(*s, frames);
   }
 }
 

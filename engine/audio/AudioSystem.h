@@ -51,6 +51,7 @@ class AudioSystem : public Subsystem {
 
  private:
   Gains GainsOf(const AudioSource& s) const;
+  void SkipFrames(std::size_t frames);
 
   World& world_;
   std::vector<AudioSource*> sources_;

@@ -90,6 +90,48 @@ void Mixer::Add(AudioSource& source, Gains gains, std::span<float> out) {
   source.SetPosition(loop && pos >= length ? std::fmod(pos, length) : pos);
 }
 
+// Add's walk through the clip, step for step, with the samples left out.
+void Mixer::Skip(AudioSource& source, std::size_t frames) {
+  if (!Playable(source)) return;
+  const AudioClip& clip = *source.clip();
+  const long long count = clip.frameCount();
+  const double length = static_cast<double>(count);
+  const bool loop = source.loop();
+  const double step = Step(source, clip);
+  double pos = source.position();
+  std::size_t f = 0;
+  while (f < frames) {
+    if (pos >= length) {
+      if (!loop) {
+        source.Finished();
+        return;
+      }
+      pos = std::fmod(pos, length);
+    }
+    std::size_t run = frames - f;
+    if (step > 0.0) run = std::min(run, static_cast<std::size_t>(std::max(0.0, std::ceil((length - 1.0 - pos) / step))));
+    constexpr double kOne = 4294967296.0;
+    std::uint64_t fp = static_cast<std::uint64_t>(pos * kOne);
+    const auto fstep = static_cast<std::uint64_t>(step * kOne);
+    const auto last = static_cast<std::uint64_t>(count - 1);
+    std::size_t k = 0;
+    for (; k < run; ++k) {
+      if ((fp >> 32) >= last) break;
+      fp += fstep;
+    }
+    if (k > 0) pos = static_cast<double>(fp) / kOne;
+    f += k;
+    if (f >= frames || pos >= length) continue;
+    pos += step;
+    ++f;
+  }
+  if (pos >= length && !loop) {
+    source.Finished();
+    return;
+  }
+  source.SetPosition(loop && pos >= length ? std::fmod(pos, length) : pos);
+}
+
 void Mixer::Advance(AudioSource& source, std::size_t frames) {
   if (!Playable(source)) return;
   const AudioClip& clip = *source.clip();

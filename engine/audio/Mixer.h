@@ -28,6 +28,9 @@ class Mixer {
   static void Add(AudioSource& source, Gains gains, std::span<float> out);
   // Advances the source by `frames` without adding anything (a silent mix still moves on).
   static void Advance(AudioSource& source, std::size_t frames);
+  // Advances the source exactly as Add of `frames` frames would (the same position, wrap and end),
+  // without reading or writing samples: a mix that nothing hears.
+  static void Skip(AudioSource& source, std::size_t frames);
 };
 
 }  // namespace engine::audio

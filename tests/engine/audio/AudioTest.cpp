@@ -299,6 +299,53 @@ struct Counter : audio::AudioSink {
   }
 };
 
+// A world with no output skips the mixing, and its sources still stand exactly where a mixed world's
+// do, frame for frame: looping or ending inside a frame, mono or stereo, at other rates and pitches.
+TEST(AudioSystemTest, WithoutAnOutputSourcesMoveOnExactlyAsAMixMovesThem) {
+  ListenerReset reset;
+  struct Case {
+    const char* name;
+    int channels, rate, frames;
+    float pitch;
+    bool loop;
+  };
+  const std::vector<Case> cases = {
+      {"LoopingMono", 1, 48000, 1000, 1.f, true},
+      {"EndingMono", 1, 48000, 2000, 1.f, false},
+      {"LoopingStereoAtAnotherRateAndPitch", 2, 44100, 1500, 1.37f, true},
+      {"EndingSlowly", 2, 22050, 900, 0.61f, false},
+      {"OneFrameLooping", 1, 48000, 1, 1.f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto clip = AudioClip::FromSamples(std::vector<float>(static_cast<size_t>(c.frames * c.channels), 0.25f), c.channels,
+                                       c.rate);
+    World heard, unheard;
+    audio::Install(heard);
+    audio::Install(unheard);
+    Counter sink;
+    heard.GetSubsystem<audio::AudioSystem>()->AddSink(&sink);
+    AudioSource* sources[2];
+    World* worlds[2] = {&heard, &unheard};
+    for (int w = 0; w < 2; ++w) {
+      auto& s = worlds[w]->CreateGameObject("S").AddComponent<AudioSource>();
+      s.SetClip(clip.get());
+      s.SetLoop(c.loop);
+      s.SetPitch(c.pitch);
+      s.Play();
+      sources[w] = &s;
+    }
+    for (int i = 0; i < 20; ++i) {
+      heard.RunFrame(1.f / 60.f);
+      unheard.RunFrame(1.f / 60.f);
+      ASSERT_EQ(sources[0]->isPlaying(), sources[1]->isPlaying()) << "frame " << i;
+      ASSERT_EQ(sources[0]->position(), sources[1]->position()) << "frame " << i;
+    }
+    EXPECT_GT(sink.frames, 0u);
+    EXPECT_EQ(sources[0]->isPlaying(), c.loop);
+  }
+}
+
 TEST(AudioSystemTest, MixesByUnscaledFrameTimeAndTheListenerMutesOrPauses) {
   ListenerReset reset;
   World world;
