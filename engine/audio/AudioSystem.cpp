@@ -52,20 +52,28 @@ std::span<const float> AudioSystem::MixFrames(std::size_t frames) {
   frames = std::min(frames, kChunkFrames);
   std::span<float> out(buffer_.data(), 2 * frames);
   Mixer::Clear(out);
-  if (!AudioListener::pause()) {
-    // A source that a mix ends stays in the list (it is still enabled); Play starts it again.
-    for (AudioSource* s : sources_) {
-      if (!s->isPlaying()) continue;
-      const Gains g = GainsOf(*s);
-      if (g.left == 0.f && g.right == 0.f)
-        Mixer::Advance(*s, frames);
-      else
-        Mixer::Add(*s, g, out);
-    }
-    for (float& x : out) x = std::clamp(x, -1.f, 1.f);
-  }
+  MoveSources(frames, &out);
   for (AudioSink* sink : sinks_) sink->Write(out);
   return out;
+}
+
+// Moves every playing source on by `frames`, adding it into *out when there is a mix to make; with
+// none (a headless run without --audio-out) the sources move exactly as a mix would move them.
+void AudioSystem::MoveSources(std::size_t frames, std::span<float>* out) {
+  if (AudioListener::pause()) return;
+  // A source that a mix ends stays in the list (it is still enabled); Play starts it again.
+  for (AudioSource* s : sources_) {
+    if (!s->isPlaying()) continue;
+    const Gains g = GainsOf(*s);
+    if (g.left == 0.f && g.right == 0.f)
+      Mixer::Advance(*s, frames);
+    else if (out)
+      Mixer::Add(*s, g, *out);
+    else
+      Mixer::Skip(*s, frames);
+  }
+  if (out)
+    for (float& x : *out) x = std::clamp(x, -1.f, 1.f);
 }
 
 void AudioSystem::AfterRoutines(float) {
@@ -77,24 +85,10 @@ void AudioSystem::AfterRoutines(float) {
   while (whole > 0) {
     const std::size_t n = std::min(whole, kChunkFrames);
     if (sinks_.empty())
-      SkipFrames(n);
+      MoveSources(n, nullptr);
     else
       MixFrames(n);
     whole -= n;
-  }
-}
-
-// MixFrames with no output to hand the mix to (a headless run without --audio-out): the sources
-// move on exactly as a mix would move them, no samples made.
-void AudioSystem::SkipFrames(std::size_t frames) {
-  if (AudioListener::pause()) return;
-  for (AudioSource* s : sources_) {
-    if (!s->isPlaying()) continue;
-    const Gains g = GainsOf(*s);
-    if (g.left == 0.f && g.right == 0.f)
-      Mixer::Advance(*s, frames);
-    else
-      Mixer::Skip(*s, frames);
   }
 }
 

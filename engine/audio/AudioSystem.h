@@ -51,7 +51,7 @@ class AudioSystem : public Subsystem {
 
  private:
   Gains GainsOf(const AudioSource& s) const;
-  void SkipFrames(std::size_t frames);
+  void MoveSources(std::size_t frames, std::span<float>* out);
 
   World& world_;
   std::vector<AudioSource*> sources_;
