@@ -2,7 +2,7 @@
 # Installs the Debian packages the project builds and runs with; does nothing when all are present.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev lld
   libglm-dev libbullet-dev libsdl2-dev libepoxy-dev libfreetype-dev libstb-dev
   nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev libtweeny-dev
