@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "framework/di/Markers.h"
+#include "game/rope/Connector.h"
 #include "game/rope/RopeHead.h"
 #include "game/system/RopesSystem.h"
 #include "game/system/SystemConfigs.h"
@@ -26,6 +27,7 @@ const engine::content::FieldTable& RopeHandler::Fields() {
                                    HELI_FIELD(RopeHandler, _cursor, GetChild),
                                    HELI_FIELD(RopeHandler, _rope, GetChild),
                                    HELI_FIELD(RopeHandler, _ropesSystem, In),
+                                   HELI_FIELD(RopeHandler, _tightenToConnector),
                                });
   return table;
 }
@@ -52,6 +54,16 @@ bool RopeHandler::Ready() {
 
 float RopeHandler::RestLength() const { return _rope ? _rope->restLength() : 0.f; }
 float RopeHandler::CurrentLength() const { return _rope ? _rope->CalculateLength() : 0.f; }
+
+float RopeHandler::AttachLength() const {
+  if (!_rope || !_rope->isValid() || _rope->particleCount() < 2) return 0.f;
+  const auto& p = _rope->particlePositions();
+  engine::Vector3 end = p.back();
+  if (_ropeHead)
+    if (Connector* c = _ropeHead->attachedConnector()) end = c->transform().position();
+  const float d = engine::math::Distance(p.front(), end);
+  return std::isfinite(d) ? d : 0.f;
+}
 
 void RopeHandler::LateUpdate() {
   if (!_tube) {
@@ -146,8 +158,9 @@ engine::Routine RopeHandler::ResetRopeCor() {
 }
 
 engine::Routine RopeHandler::ShortRopeCor() {
-  // A rope already at the attach strain is left as it is.
-  if (!Ready() || RopeStrain() >= kAttachStrain) co_return;
+  // A rope already at the attach strain is left as it is (tightened to the connector, it is brought
+  // to the attach length either way).
+  if (!Ready() || (!_tightenToConnector && RopeStrain() >= kAttachStrain)) co_return;
   _reel = Reel::Tighten;
   while (_reel == Reel::Tighten) co_await engine::WaitFrame{};
 }
@@ -188,13 +201,30 @@ void RopeHandler::FixedUpdate() {
       }
       ChangeRest(std::max(rest - dt * g.ResetRopeSpeed, g.MinRopeLength));
       return;
-    case Reel::Tighten:
-      if (RopeStrain() >= kAttachStrain) {
+    case Reel::Tighten: {
+      if (!_tightenToConnector) {
+        if (RopeStrain() >= kAttachStrain) {
+          _reel = Reel::None;
+          return;
+        }
+        ChangeRest(rest - dt * g.ResetRopeSpeed);
+        return;
+      }
+      // The goal is the rest length at which the rope, straight from the hook to the connector the
+      // head is sliding to, is at the attach strain: one length for one placement. The strain
+      // along the rope is no goal while the head slides and the drag's slack is pulled out (the
+      // step that first reads the attach strain comes anywhere from short of to past the straight
+      // rope, or the drag has left the rope shorter already), so each rope's rest length, and its
+      // share of the load, hangs on the drop's timing.
+      const float goal = std::max(AttachLength() / kAttachStrain, g.MinRopeLength);
+      const float reach = dt * g.ResetRopeSpeed;
+      if (!(std::abs(rest - goal) > 1e-4f)) {
         _reel = Reel::None;
         return;
       }
-      ChangeRest(rest - dt * g.ResetRopeSpeed);
+      ChangeRest(rest > goal ? std::max(rest - reach, goal) : std::min(rest + reach, goal));
       return;
+    }
     case Reel::None: return;
   }
 }

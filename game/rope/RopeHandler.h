@@ -7,7 +7,8 @@
 //     reels in at ResetRopeSpeed until almost nothing is left (rest ≤ MinRopeLength or current
 //     length ≤ 0.4); then the head is sent home (RopeHead::ResetPosition) and State is Wait;
 //   tighten (StartShort, dropped on a connector): reels in at ResetRopeSpeed until the strain
-//     (current ÷ rest length) is at least 1.3, then holds.
+//     (current ÷ rest length) is at least 1.3, then holds; with _tightenToConnector, reels in or
+//     out at ResetRopeSpeed to the hook-to-connector distance ÷ 1.3, then holds.
 // The routines keep the state of a change and do what happens at its start and end; the reeling
 // runs in the fixed steps, each step's change rest length ± rate × the step through the rope's
 // cursor, looking at the strain the last rope step left and stopping where its goal lies (the edge
@@ -46,6 +47,8 @@ class RopeHandler : public Template::Scripts::DI::InjectedMono {
   void StartShort();
 
   RopeHead* ropeHead() const { return _ropeHead.get(); }
+  // How a drop on a connector tightens the rope (see _tightenToConnector); set before the drop.
+  void SetTightenToConnector(bool on) { _tightenToConnector = on; }
   engine::Rope* rope() const { return _rope.get(); }
 
   // The strains that end the tighten routine; the rope holds at the first rest length that reaches it.
@@ -81,6 +84,9 @@ class RopeHandler : public Template::Scripts::DI::InjectedMono {
   bool ResetDone();
   float RestLength() const;
   float CurrentLength() const;
+  // Distance from the rope's first particle (at the hook) to the connector its head is on (to the
+  // head when on none); 0 without a rope.
+  float AttachLength() const;
   void ChangeRest(float newRestLength);
   void SetHeadKinematic(bool kinematic);
 
@@ -94,6 +100,11 @@ class RopeHandler : public Template::Scripts::DI::InjectedMono {
   enum class Reel { None, Lengthen, Reset, Tighten };
   Reel _reel = Reel::None;
   bool _reportedMissing = false;
+  // After a drop on a connector: false, reel in until the strain along the rope reaches
+  // kAttachStrain (the rest length it stops at depends on how the drop's slack moves); true, bring
+  // the rest length in or out to the straight distance from the hook to the connector over
+  // kAttachStrain, the same length for the same placement whatever the frame timing.
+  bool _tightenToConnector = false;
   engine::Ref<engine::MeshRenderer> _tube;
   engine::Color _tubeColor{};  // the tube's own colour, as authored
 };
