@@ -48,7 +48,7 @@ void Button::SetDisabledColor(const Color& c) {
   ApplyTint();
 }
 
-bool Button::IsInteractable() const { return interactable_ && CanvasGroup::Of(gameObject()).interactable; }
+bool Button::IsInteractable() const { return interactable_ && CanvasGroup::InteractableAt(gameObject()); }
 
 void Button::ApplyTint() {
   Graphic* g = targetGraphic();

@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasPass.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/ExactComponent.h"
 
 #include <cmath>
 
@@ -60,13 +61,13 @@ void Canvas::SetSortingOrder(int order) {
 Canvas& Canvas::rootCanvas() {
   Canvas* root = this;
   for (Transform* t = transform().parent(); t; t = t->parent())
-    if (auto* c = t->gameObject().GetComponent<Canvas>(); c && c->enabled()) root = c;
+    if (auto* c = ExactComponent<Canvas>(t->gameObject()); c && c->enabled()) root = c;
   return *root;
 }
 
 bool Canvas::isRootCanvas() const {
   for (Transform* t = transform().parent(); t; t = t->parent())
-    if (auto* c = t->gameObject().GetComponent<Canvas>(); c && c->enabled()) return false;
+    if (auto* c = ExactComponent<Canvas>(t->gameObject()); c && c->enabled()) return false;
   return true;
 }
 
@@ -81,7 +82,7 @@ UiSpace Canvas::space() const {
 
 float Canvas::ComputeScaleFactor() const {
   if (renderMode_ == RenderMode::WorldSpace) return 1.f;
-  if (auto* s = gameObject().GetComponent<CanvasScaler>(); s && s->enabled())
+  if (auto* s = ExactComponent<CanvasScaler>(gameObject()); s && s->enabled())
     return s->ScaleFactorFor(Screen::width(), Screen::height());
   return 1.f;
 }
@@ -100,7 +101,7 @@ float Canvas::scaleFactor() const {
 
 Rect Canvas::ComputeRect() const {
   if (renderMode_ == RenderMode::WorldSpace) {
-    if (auto* rt = gameObject().GetComponent<RectTransform>()) return rt->rect();
+    if (auto* rt = ExactComponent<RectTransform>(gameObject())) return rt->rect();
     return {-50.f, -50.f, 100.f, 100.f};
   }
   // The screen's safe area in canvas units, around the canvas's origin at the screen's centre:

@@ -2,9 +2,11 @@
 
 #include "engine/content/FieldTable.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/ExactComponent.h"
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace engine::ui {
 
@@ -39,12 +41,22 @@ CanvasGroup::Effect CanvasGroup::Of(const GameObject& go) {
   Effect e;
   for (const Transform* t = &go.transform(); t; t = t->parent())
     for (const auto& c : t->gameObject().components())
-      if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled()) {
-        e.alpha *= g->alpha_;
-        e.interactable = e.interactable && g->interactable_;
-        e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts_;
-      }
+      if (typeid(*c) == typeid(CanvasGroup))
+        if (auto* g = static_cast<const CanvasGroup*>(c.get()); g->enabled()) {
+          e.alpha *= g->alpha_;
+          e.interactable = e.interactable && g->interactable_;
+          e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts_;
+        }
   return e;
+}
+
+bool CanvasGroup::InteractableAt(const GameObject& go) {
+  // Of(go).interactable, stopping at the first group that says no.
+  for (const Transform* t = &go.transform(); t; t = t->parent())
+    for (const auto& c : t->gameObject().components())
+      if (typeid(*c) == typeid(CanvasGroup))
+        if (auto* g = static_cast<const CanvasGroup*>(c.get()); g->enabled() && !g->interactable_) return false;
+  return true;
 }
 
 }  // namespace engine::ui

@@ -38,6 +38,8 @@ class CanvasGroup final : public Behaviour, public UiSignaturePart {
     bool blocksRaycasts = true;
   };
   static Effect Of(const GameObject& go);
+  // Of(go).interactable alone (what buttons ask every frame).
+  static bool InteractableAt(const GameObject& go);
 
  private:
   float alpha_ = 1.f;

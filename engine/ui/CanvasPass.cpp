@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/ExactComponent.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiMeshBuilder.h"
 
@@ -69,7 +70,7 @@ std::uint64_t Signature(const Canvas& c) {
 
 void LayoutTree(GameObject& go) {
   if (!go.activeInHierarchy()) return;
-  if (auto* rt = go.GetComponent<RectTransform>()) rt->SyncTransform();
+  if (auto* rt = ExactComponent<RectTransform>(go)) rt->SyncTransform();
   for (Transform* child : go.transform().children()) LayoutTree(child->gameObject());
 }
 

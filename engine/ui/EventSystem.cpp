@@ -46,7 +46,7 @@ void Send(GameObject& go, const char* callback, F&& f) {
 bool Routes(const RaycastResult& r) {
   GameObject* go = r.gameObject.get();
   if (!go) return false;
-  if (!CanvasGroup::Of(*go).interactable) return false;
+  if (!CanvasGroup::InteractableAt(*go)) return false;
   if (Button* b = go->GetComponentInParent<Button>(); b && b->enabled() && !b->interactable()) return false;
   return true;
 }

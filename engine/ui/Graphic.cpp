@@ -3,6 +3,7 @@
 #include "engine/content/FieldTable.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ExactComponent.h"
 
 #include <bit>
 
@@ -39,19 +40,19 @@ void Graphic::SetTint(const Color& c) {
 
 bool Graphic::IsActive() const { return enabled() && gameObject().activeInHierarchy(); }
 
-RectTransform* Graphic::rectTransform() const { return gameObject().GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const { return ExactComponent<RectTransform>(gameObject()); }
 
 Rect Graphic::rect() const {
   if (RectTransform* rt = rectTransform()) return rt->rect();
   if (Transform* p = transform().parent())
-    if (auto* prt = p->gameObject().GetComponent<RectTransform>()) return prt->rect();
+    if (auto* prt = ExactComponent<RectTransform>(p->gameObject())) return prt->rect();
   return {};
 }
 
 Canvas* Graphic::canvas() const {
   Canvas* found = nullptr;
   for (const Transform* t = &transform(); t; t = t->parent())
-    if (auto* c = t->gameObject().GetComponent<Canvas>(); c && c->enabled()) found = c;
+    if (auto* c = ExactComponent<Canvas>(t->gameObject()); c && c->enabled()) found = c;
   return found;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ExactComponent.h"
 
 #include <algorithm>
 #include <limits>
@@ -33,8 +34,8 @@ bool LayoutPassScope::Cached(std::uint64_t& stamp) {
 struct Layout {
   // The rect `go` lays its children out in (its local space).
   static Rect ContentRect(const GameObject& go) {
-    if (auto* c = go.GetComponent<Canvas>(); c && c->enabled() && c->isRootCanvas()) return c->rect();
-    if (auto* rt = go.GetComponent<RectTransform>()) return rt->rect();
+    if (auto* c = ExactComponent<Canvas>(go); c && c->enabled() && c->isRootCanvas()) return c->rect();
+    if (auto* rt = ExactComponent<RectTransform>(go)) return rt->rect();
     if (Transform* p = go.transform().parent()) return ContentRect(p->gameObject());
     return {};
   }
@@ -60,7 +61,7 @@ struct Layout {
     return {-rt.pivot_.x * size.x, -rt.pivot_.y * size.y, size.x, size.y};
   }
   static Canvas* OwnRootCanvas(const RectTransform& rt) {
-    auto* c = rt.gameObject().GetComponent<Canvas>();
+    auto* c = ExactComponent<Canvas>(rt.gameObject());
     return c && c->enabled() && c->isRootCanvas() ? c : nullptr;
   }
 };
@@ -150,9 +151,9 @@ namespace {
 // Brings the chain from the root canvas down to `t` up to date.
 void SyncChain(const Transform& t) {
   if (Transform* p = t.parent()) SyncChain(*p);
-  if (auto* rt = t.gameObject().GetComponent<RectTransform>())
+  if (auto* rt = ExactComponent<RectTransform>(t.gameObject()))
     rt->SyncTransform();
-  else if (auto* c = t.gameObject().GetComponent<Canvas>(); c && c->enabled() && c->isRootCanvas())
+  else if (auto* c = ExactComponent<Canvas>(t.gameObject()); c && c->enabled() && c->isRootCanvas())
     c->PlaceRoot();
 }
 }  // namespace
@@ -189,7 +190,7 @@ Vector2 RectTransform::screenCenter() const {
 Canvas* RectTransform::canvas() const {
   Canvas* found = nullptr;
   for (const Transform* t = &transform(); t; t = t->parent())
-    if (auto* c = t->gameObject().GetComponent<Canvas>(); c && c->enabled()) found = c;
+    if (auto* c = ExactComponent<Canvas>(t->gameObject()); c && c->enabled()) found = c;
   return found;
 }
 

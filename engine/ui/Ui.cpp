@@ -10,6 +10,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/ExactComponent.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
@@ -24,7 +25,7 @@ namespace engine::ui {
 namespace {
 // An element under a canvas dumps its screen rect [x, y, width, height] (pixels, origin bottom-left).
 void DumpScreenRect(const GameObject& go, content::Json& object) {
-  auto* rt = go.GetComponent<RectTransform>();
+  auto* rt = ExactComponent<RectTransform>(go);
   if (!rt || !rt->canvas()) return;
   const Rect r = rt->screenRect();
   content::Json a = content::Json::array();
@@ -64,7 +65,7 @@ std::optional<Vector2> ScreenPointOfTarget(World& world, std::string_view path, 
     why = fmt::format("no object {} in the scene", path);
     return std::nullopt;
   }
-  if (auto* rt = go->GetComponent<RectTransform>(); rt && rt->canvas()) return rt->screenCenter();
+  if (auto* rt = ExactComponent<RectTransform>(*go); rt && rt->canvas()) return rt->screenCenter();
   Camera* cam = Camera::main();
   if (!cam) {
     why = fmt::format("{} is not under a canvas and there is no main camera to see it through", path);

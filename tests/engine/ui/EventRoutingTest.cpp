@@ -96,6 +96,16 @@ const RoutingCase kRouting[] = {
     {"NonInteractableButtonIsSkipped",
      [](testing::UiWorld&, Scene2& s) { s.b->AddComponent<Button>().SetInteractable(false); },
      {{Step::Down, kOverlap}, {Step::Up, kOverlap}}, {"A:down", "A:up", "A:click"}},
+    {"DisabledNonInteractableGroupIsIgnored",
+     [](testing::UiWorld&, Scene2& s) {
+       auto& g = s.b->AddComponent<CanvasGroup>();
+       g.SetInteractable(false);
+       g.SetEnabled(false);
+     },
+     {{Step::Down, kOverlap}, {Step::Up, kOverlap}}, {"B:down", "B:up", "B:click"}},
+    {"NonInteractableGroupOnTheCanvasSkipsEverything",
+     [](testing::UiWorld&, Scene2& s) { s.canvas->AddComponent<CanvasGroup>().SetInteractable(false); },
+     {{Step::Down, kOverlap}, {Step::Up, kOverlap}}, {}},
     {"GroupNotBlockingLetsThrough",
      [](testing::UiWorld&, Scene2& s) { s.b->AddComponent<CanvasGroup>().SetBlocksRaycasts(false); },
      {{Step::Down, kOverlap}, {Step::Up, kOverlap}}, {"A:down", "A:up", "A:click"}},
@@ -121,6 +131,39 @@ const RoutingCase kRouting[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, EventRouting, ::testing::ValuesIn(kRouting),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What nested groups say together: alpha multiplies, interactable and blocksRaycasts need every
+// enabled group on the object and its ancestors to agree; a disabled group has no say.
+class GroupEffects : public testing::UiWorld {};
+
+TEST_F(GroupEffects, NestedGroupsCombineAndDisabledOnesAreIgnored) {
+  GameObject& canvas = MakeCanvas();
+  GameObject& panel = MakeElement(canvas, "Panel", {540, 960}, {400, 400}).gameObject();
+  GameObject& leaf = MakeElement(panel, "Leaf", {200, 200}, {50, 50}).gameObject();
+  auto expect = [&](float alpha, bool interactable, bool blocks, const char* what) {
+    SCOPED_TRACE(what);
+    const CanvasGroup::Effect e = CanvasGroup::Of(leaf);
+    EXPECT_FLOAT_EQ(e.alpha, alpha);
+    EXPECT_EQ(e.interactable, interactable);
+    EXPECT_EQ(e.blocksRaycasts, blocks);
+    EXPECT_EQ(CanvasGroup::InteractableAt(leaf), interactable);
+  };
+  expect(1.f, true, true, "no groups");
+  auto& top = canvas.AddComponent<CanvasGroup>();
+  top.SetAlpha(0.5f);
+  auto& mid = panel.AddComponent<CanvasGroup>();
+  mid.SetAlpha(0.5f);
+  mid.SetInteractable(false);
+  expect(0.25f, false, true, "two groups, the inner one not interactable");
+  mid.SetEnabled(false);
+  expect(0.5f, true, true, "the inner group disabled");
+  top.SetBlocksRaycasts(false);
+  top.SetInteractable(false);
+  expect(0.5f, false, false, "the outer group says no");
+  auto& own = leaf.AddComponent<CanvasGroup>();
+  own.SetAlpha(0.f);
+  expect(0.f, false, false, "a group on the element itself");
+}
 
 // A long frame (a hitch, a slow device) can hold several pointer events: each goes where it happened.
 struct LongFrameCase {
