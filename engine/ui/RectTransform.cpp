@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
 
 namespace engine::ui {
 
@@ -34,8 +35,16 @@ bool LayoutPassScope::Cached(std::uint64_t& stamp) {
 struct Layout {
   // The rect `go` lays its children out in (its local space).
   static Rect ContentRect(const GameObject& go) {
-    if (auto* c = ExactComponent<Canvas>(go); c && c->enabled() && c->isRootCanvas()) return c->rect();
-    if (auto* rt = ExactComponent<RectTransform>(go)) return rt->rect();
+    // One look through the object's components for both its canvas and its rect transform.
+    Canvas* canvas = nullptr;
+    RectTransform* rt = nullptr;
+    for (const auto& c : go.components()) {
+      const std::type_info& type = typeid(*c);
+      if (!canvas && type == typeid(Canvas)) canvas = static_cast<Canvas*>(c.get());
+      else if (!rt && type == typeid(RectTransform)) rt = static_cast<RectTransform*>(c.get());
+    }
+    if (canvas && canvas->enabled() && canvas->isRootCanvas()) return canvas->rect();
+    if (rt) return rt->RectUnderParent();  // no root canvas of its own, as just seen
     if (Transform* p = go.transform().parent()) return ContentRect(p->gameObject());
     return {};
   }
@@ -133,6 +142,12 @@ Rect RectTransform::rect() const {
     cachedRect_ = c->renderMode() != RenderMode::WorldSpace ? c->rect() : Layout::Local(*this, sizeDelta_);
   else
     cachedRect_ = Layout::Local(*this, Layout::Size(*this, parentRect()));
+  return cachedRect_;
+}
+
+Rect RectTransform::RectUnderParent() const {
+  if (LayoutPassScope::Cached(rectStamp_)) return cachedRect_;
+  cachedRect_ = Layout::Local(*this, Layout::Size(*this, parentRect()));
   return cachedRect_;
 }
 

@@ -102,6 +102,8 @@ class RectTransform final : public Component, public UiSignaturePart {
  private:
   friend struct Layout;
   void Changed();
+  // rect() for an object known to hold no enabled root canvas: laid out in its parent's rect.
+  Rect RectUnderParent() const;
 
   Vector2 anchorMin_{0.5f};
   Vector2 anchorMax_{0.5f};

@@ -70,6 +70,31 @@ TEST_F(Anchoring, NestedRectsFollowTheirParent) {
   ExpectRect(left.screenRect(), 120, 10, 380, 480);
 }
 
+// Which rect an element is laid out in: the nearest ancestor with a rect transform (past objects
+// without one), a nested canvas's own rect transform, and the canvas's screen rect once that canvas
+// is the root.
+TEST_F(Anchoring, LayoutParentThroughNestedCanvasesAndPlainObjects) {
+  RectTransform& panel = Make({"Panel", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -20}, {}});
+  panel.gameObject().AddComponent<Canvas>();  // nested: laid out in the outer canvas like any element
+  RectTransform& left = Make({"Left", {0, 0}, {0.5f, 1}, {0, 0}, {0, 0}, {0, 0}, {}}, &panel.gameObject());
+  GameObject& plain = world.CreateGameObject("Plain", &panel.transform());
+  RectTransform& inner = Make({"Inner", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-60, 0}, {}}, &plain);
+  ExpectRect(left.screenRect(), 20, 10, 480, 480);
+  ExpectRect(inner.rect(), -450, -240, 900, 480);
+  ExpectRect(inner.parentRect(), -480, -240, 960, 480);
+
+  // With the outer canvas off the nested one is the root: its rect is the screen's.
+  canvas->GetComponent<Canvas>()->SetEnabled(false);
+  ExpectRect(left.screenRect(), 0, 0, 500, 500);
+  ExpectRect(inner.rect(), -470, -250, 940, 500);
+  canvas->GetComponent<Canvas>()->SetEnabled(true);
+  ExpectRect(inner.rect(), -450, -240, 900, 480);
+
+  // Moved out from under the panel, the plain object's child follows its new layout parent.
+  plain.transform().SetParent(&canvas->transform());
+  ExpectRect(inner.rect(), -470, -250, 940, 500);
+}
+
 TEST_F(Anchoring, ResizeAndRotationShowAtOnce) {
   RectTransform& rt = Make({"TopRight", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 50}, {}});
   ExpectRect(rt.screenRect(), 890, 440, 100, 50);
