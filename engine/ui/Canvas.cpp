@@ -7,6 +7,7 @@
 #include "engine/ui/CanvasPass.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/ExactComponent.h"
+#include "engine/ui/RectTransform.h"
 
 #include <cmath>
 
@@ -31,7 +32,12 @@ const content::FieldTable& Canvas::Fields() {
   return table;
 }
 
-Canvas::~Canvas() { CanvasPass::Forget(*this); }
+Canvas::Canvas() { RectTransform::StructureChanged(); }
+
+Canvas::~Canvas() {
+  CanvasPass::Forget(*this);
+  RectTransform::StructureChanged();
+}
 
 void Canvas::OnEnable() {
   laidOut_ = false;

@@ -32,7 +32,7 @@ enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
 class Canvas final : public Behaviour, public UiSignaturePart {
  public:
-  Canvas() = default;
+  Canvas();
   ~Canvas() override;
   static const content::FieldTable& Fields();
 

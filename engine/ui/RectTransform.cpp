@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ExactComponent.h"
 
@@ -18,7 +19,13 @@ namespace {
 // pass are kept for its rest (they are asked for at every level below, by layout and drawing alike).
 int g_passDepth = 0;
 std::uint64_t g_passEpoch = 1;
+// Grows whenever a canvas or a rect transform is made or destroyed.
+std::uint64_t g_structure = 1;
 }  // namespace
+
+void RectTransform::StructureChanged() { ++g_structure; }
+RectTransform::RectTransform() { StructureChanged(); }
+RectTransform::~RectTransform() { StructureChanged(); }
 
 LayoutPassScope::LayoutPassScope() {
   if (g_passDepth++ == 0) ++g_passEpoch;
@@ -33,21 +40,6 @@ bool LayoutPassScope::Cached(std::uint64_t& stamp) {
 
 // The rect arithmetic of the header, shared with the canvas pass.
 struct Layout {
-  // The rect `go` lays its children out in (its local space).
-  static Rect ContentRect(const GameObject& go) {
-    // One look through the object's components for both its canvas and its rect transform.
-    Canvas* canvas = nullptr;
-    RectTransform* rt = nullptr;
-    for (const auto& c : go.components()) {
-      const std::type_info& type = typeid(*c);
-      if (!canvas && type == typeid(Canvas)) canvas = static_cast<Canvas*>(c.get());
-      else if (!rt && type == typeid(RectTransform)) rt = static_cast<RectTransform*>(c.get());
-    }
-    if (canvas && canvas->enabled() && canvas->isRootCanvas()) return canvas->rect();
-    if (rt) return rt->RectUnderParent();  // no root canvas of its own, as just seen
-    if (Transform* p = go.transform().parent()) return ContentRect(p->gameObject());
-    return {};
-  }
   static Vector2 Size(const RectTransform& rt, const Rect& parent) {
     return (rt.anchorMax_ - rt.anchorMin_) * parent.size() + rt.sizeDelta_;
   }
@@ -68,10 +60,6 @@ struct Layout {
       size = glm::max(size, Vector2(0.f));
     }
     return {-rt.pivot_.x * size.x, -rt.pivot_.y * size.y, size.x, size.y};
-  }
-  static Canvas* OwnRootCanvas(const RectTransform& rt) {
-    auto* c = ExactComponent<Canvas>(rt.gameObject());
-    return c && c->enabled() && c->isRootCanvas() ? c : nullptr;
   }
 };
 
@@ -131,14 +119,47 @@ void RectTransform::SetLocalRotation(const Quaternion& q) { transform().SetLocal
 Vector3 RectTransform::localScale() const { return transform().localScale(); }
 void RectTransform::SetLocalScale(const Vector3& s) { transform().SetLocalScale(s); }
 
+const RectTransform::LayoutLinks& RectTransform::Links() const {
+  const std::uint64_t edits = gameObject().world().editCount();
+  if (links_.valid && links_.edits == edits && links_.structure == g_structure) return links_;
+  LayoutLinks l;
+  if (auto* c = ExactComponent<Canvas>(gameObject()); c && c->enabled() && c->isRootCanvas()) l.ownRoot = c;
+  // The parent's content rect: a root canvas's rect, else the first rect transform's, else its
+  // parent's in turn.
+  for (const Transform* p = transform().parent(); p; p = p->parent()) {
+    Canvas* canvas = nullptr;
+    const RectTransform* rt = nullptr;
+    for (const auto& c : p->gameObject().components()) {
+      const std::type_info& type = typeid(*c);
+      if (!canvas && type == typeid(Canvas)) canvas = static_cast<Canvas*>(c.get());
+      else if (!rt && type == typeid(RectTransform)) rt = static_cast<const RectTransform*>(c.get());
+    }
+    if (canvas && canvas->enabled() && canvas->isRootCanvas()) {
+      l.parentCanvas = canvas;
+      break;
+    }
+    if (rt) {
+      l.parentRect = rt;
+      break;
+    }
+  }
+  l.edits = edits;
+  l.structure = g_structure;
+  l.valid = true;
+  links_ = l;
+  return links_;
+}
+
 Rect RectTransform::parentRect() const {
-  if (Transform* p = transform().parent()) return Layout::ContentRect(p->gameObject());
+  const LayoutLinks& l = Links();
+  if (l.parentCanvas) return l.parentCanvas->rect();
+  if (l.parentRect) return l.parentRect->RectUnderParent();  // it is no root canvas, as just seen
   return {};
 }
 
 Rect RectTransform::rect() const {
   if (LayoutPassScope::Cached(rectStamp_)) return cachedRect_;
-  if (Canvas* c = Layout::OwnRootCanvas(*this))
+  if (Canvas* c = Links().ownRoot)
     cachedRect_ = c->renderMode() != RenderMode::WorldSpace ? c->rect() : Layout::Local(*this, sizeDelta_);
   else
     cachedRect_ = Layout::Local(*this, Layout::Size(*this, parentRect()));
@@ -152,7 +173,7 @@ Rect RectTransform::RectUnderParent() const {
 }
 
 void RectTransform::SyncTransform() const {
-  if (Canvas* c = Layout::OwnRootCanvas(*this)) {
+  if (Canvas* c = Links().ownRoot) {
     c->PlaceRoot();
     return;
   }

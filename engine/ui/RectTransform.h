@@ -53,8 +53,13 @@ struct LayoutPassScope {
 
 class RectTransform final : public Component, public UiSignaturePart {
  public:
-  RectTransform() = default;
+  RectTransform();
+  ~RectTransform() override;
   static const content::FieldTable& Fields();
+  // Marks that an object may have gained or lost a canvas or a rect transform (canvases and rect
+  // transforms call it as they come and go): the layout parents each rect transform keeps are found
+  // again, as they are after any hierarchy edit or enabling of a behaviour in the world.
+  static void StructureChanged();
 
   Vector2 anchorMin() const { return anchorMin_; }
   void SetAnchorMin(Vector2 v);
@@ -104,6 +109,17 @@ class RectTransform final : public Component, public UiSignaturePart {
   void Changed();
   // rect() for an object known to hold no enabled root canvas: laid out in its parent's rect.
   Rect RectUnderParent() const;
+  // Where this object is laid out: its own root canvas if it is one, else the nearest ancestor that
+  // is a root canvas or has a rect transform. Found again when the world's edit count or the
+  // structure count moves, so the walks up the hierarchy skip the component look-ups.
+  struct LayoutLinks {
+    Canvas* ownRoot = nullptr;
+    Canvas* parentCanvas = nullptr;
+    const RectTransform* parentRect = nullptr;
+    std::uint64_t edits = 0, structure = 0;
+    bool valid = false;
+  };
+  const LayoutLinks& Links() const;
 
   Vector2 anchorMin_{0.5f};
   Vector2 anchorMax_{0.5f};
@@ -114,6 +130,7 @@ class RectTransform final : public Component, public UiSignaturePart {
   mutable bool warnedNegative_ = false;
   mutable Rect cachedRect_;
   mutable std::uint64_t rectStamp_ = 0;
+  mutable LayoutLinks links_;
 };
 
 }  // namespace engine::ui

@@ -95,6 +95,34 @@ TEST_F(Anchoring, LayoutParentThroughNestedCanvasesAndPlainObjects) {
   ExpectRect(inner.rect(), -470, -250, 940, 500);
 }
 
+// The layout parent each element keeps is found again whenever a rect transform or a canvas comes
+// or goes on the way up, so no rect is computed from a parent it no longer has.
+TEST_F(Anchoring, LayoutParentFollowsRectTransformsAndCanvasesComingAndGoing) {
+  GameObject& plain = world.CreateGameObject("Plain", &canvas->transform());
+  RectTransform& inner = Make({"Inner", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-60, 0}, {}}, &plain);
+  ExpectRect(inner.rect(), -470, -250, 940, 500);  // the canvas's rect, past the plain object
+
+  auto& box = plain.AddComponent<RectTransform>();  // 100 × 100 at the canvas's centre
+  ExpectRect(inner.rect(), -20, -50, 40, 100);
+  box.SetSizeDelta({200, 100});
+  ExpectRect(inner.rect(), -70, -50, 140, 100);
+
+  // A canvas of its own: still laid out in the outer canvas while that one is on; the root once alone.
+  auto& own = plain.AddComponent<Canvas>();
+  ExpectRect(inner.rect(), -70, -50, 140, 100);
+  canvas->GetComponent<Canvas>()->SetEnabled(false);
+  ExpectRect(box.rect(), -500, -250, 1000, 500);
+  ExpectRect(inner.rect(), -470, -250, 940, 500);
+  canvas->GetComponent<Canvas>()->SetEnabled(true);
+  ExpectRect(inner.rect(), -70, -50, 140, 100);
+
+  world.Destroy(&own);
+  world.Destroy(&box);
+  Frame();  // destruction lands at the frame's end
+  ASSERT_EQ(plain.GetComponent<RectTransform>(), nullptr);
+  ExpectRect(inner.rect(), -470, -250, 940, 500);
+}
+
 TEST_F(Anchoring, ResizeAndRotationShowAtOnce) {
   RectTransform& rt = Make({"TopRight", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 50}, {}});
   ExpectRect(rt.screenRect(), 890, 440, 100, 50);
