@@ -40,7 +40,11 @@ if [ ! -f "$costs" ]; then
   mkdir -p "$(dirname "$costs")"
   cp "$root/tests/ctest-costs.txt" "$costs"
 fi
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# intercept_tls_get_addr=0: the leak check's tracking of dynamic thread-local blocks misreads the GL
+# driver's, and now and then the leak scan itself crashes at the exit of a process that drew with it
+# ("Tracer caught signal 11", seen in the layout runs and in test_framework_screens). Leaks are still
+# reported; a pointer held only in such a block could at worst show as a leak.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@" || status=$?
