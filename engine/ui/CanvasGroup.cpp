@@ -41,7 +41,7 @@ CanvasGroup::Effect CanvasGroup::Of(const GameObject& go) {
   Effect e;
   for (const Transform* t = &go.transform(); t; t = t->parent())
     for (const auto& c : t->gameObject().components())
-      if (typeid(*c) == typeid(CanvasGroup))
+      if (TypeOf(*c) == typeid(CanvasGroup))
         if (auto* g = static_cast<const CanvasGroup*>(c.get()); g->enabled()) {
           e.alpha *= g->alpha_;
           e.interactable = e.interactable && g->interactable_;
@@ -54,7 +54,7 @@ bool CanvasGroup::InteractableAt(const GameObject& go) {
   // Of(go).interactable, stopping at the first group that says no.
   for (const Transform* t = &go.transform(); t; t = t->parent())
     for (const auto& c : t->gameObject().components())
-      if (typeid(*c) == typeid(CanvasGroup))
+      if (TypeOf(*c) == typeid(CanvasGroup))
         if (auto* g = static_cast<const CanvasGroup*>(c.get()); g->enabled() && !g->interactable_) return false;
   return true;
 }

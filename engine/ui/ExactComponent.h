@@ -10,11 +10,15 @@
 
 namespace engine::ui {
 
+// The dynamic type of a component, taken through a reference: typeid of `*ptr` on a smart pointer
+// evaluates a call, which clang warns of.
+inline const std::type_info& TypeOf(const Component& c) { return typeid(c); }
+
 template <typename T>
 T* ExactComponent(const GameObject& go) {
   static_assert(std::is_final_v<T>, "an exact type check finds every T only when nothing derives from T");
   for (const auto& c : go.components())
-    if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+    if (TypeOf(*c) == typeid(T)) return static_cast<T*>(c.get());
   return nullptr;
 }
 

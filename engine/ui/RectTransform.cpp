@@ -130,7 +130,7 @@ const RectTransform::LayoutLinks& RectTransform::Links() const {
     Canvas* canvas = nullptr;
     const RectTransform* rt = nullptr;
     for (const auto& c : p->gameObject().components()) {
-      const std::type_info& type = typeid(*c);
+      const std::type_info& type = TypeOf(*c);
       if (!canvas && type == typeid(Canvas)) canvas = static_cast<Canvas*>(c.get());
       else if (!rt && type == typeid(RectTransform)) rt = static_cast<const RectTransform*>(c.get());
     }
