@@ -65,7 +65,7 @@ heli_web_imported(PkgConfig::PNG INCLUDES "${_inc}" LIBS "${_lib}/libpng16.a;${_
 # without the SDL and EGL contexts, the desktop window and the offscreen view. engine_web is the
 # browser's window and platform in their place (engine/web).
 function(heli_web_engine_libraries)
-  set(gl_sources Renderer MeshCache Shaders ShadowPass UiPass PostPass RenderScale Screenshot ContextRestore)
+  set(gl_sources Renderer MeshCache Shaders ShadowPass UiPass PostPass Textures RenderScale Screenshot ContextRestore)
   list(TRANSFORM gl_sources PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/gl/")
   list(TRANSFORM gl_sources APPEND ".cpp")
   add_library(engine_gl STATIC ${gl_sources})

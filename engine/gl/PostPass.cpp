@@ -2,6 +2,7 @@
 
 #include "engine/gl/GlHeaders.h"
 #include "engine/gl/Shaders.h"
+#include "engine/gl/Textures.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -56,14 +57,8 @@ void main() {
 
 // An RGBA8 colour target of the given size, filtered linearly and clamped at its edges.
 GLuint MakeColorTexture(int width, int height) {
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
+  const GLuint texture = NewSmoothTexture();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindTexture(GL_TEXTURE_2D, 0);
   return texture;
 }

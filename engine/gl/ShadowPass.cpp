@@ -4,6 +4,7 @@
 #include "engine/gl/MeshCache.h"
 #include "engine/gl/Renderer.h"
 #include "engine/gl/Shaders.h"
+#include "engine/gl/Textures.h"
 #include "engine/render/GeometryUtility.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -51,13 +52,8 @@ Matrix4x4 FitShadowMap(const ViewVolume& view, const Vector3& direction, float d
 }
 
 ShadowPass::ShadowPass(int size) : size_(size) {
-  glGenTextures(1, &texture_);
-  glBindTexture(GL_TEXTURE_2D, texture_);
+  texture_ = NewSmoothTexture();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glBindTexture(GL_TEXTURE_2D, 0);

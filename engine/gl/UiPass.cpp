@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/gl/GlHeaders.h"
 #include "engine/gl/Shaders.h"
+#include "engine/gl/Textures.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -203,12 +204,7 @@ unsigned UiPass::TextureOf(const ui::Bitmap* bitmap) {
   if (t.texture != 0 && t.version == bitmap->version()) return t.texture;
   const bool alpha = bitmap->format() == ui::Bitmap::Format::Alpha8;
   if (t.texture == 0) {
-    glGenTextures(1, &t.texture);
-    glBindTexture(GL_TEXTURE_2D, t.texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    t.texture = NewSmoothTexture();
 #ifndef __EMSCRIPTEN__
     if (alpha) {
       const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
